@@ -1,0 +1,19 @@
+// The options dialog "CONFIG".
+#pragma once
+
+#include <windows.h>
+
+// Runs the dialog modally, owned by the player's main window.
+void RunConfigDialog();
+
+INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Puts the current fade time on the dialog's fade label.
+void ShowFadeTime();
+
+// Centres window on the screen's work area; does nothing for no window.
+void CenterOnScreen(HWND window);
+
+// The first child of dialog, in Z order, whose id is id; no window when no
+// child has it.
+HWND FindDialogChild(HWND dialog, int id);

@@ -1,0 +1,18 @@
+// The song name as the player's title shows it.
+#pragma once
+
+#include <stddef.h>
+
+// text without the bytes of 0x20 or less at either end; out has room for
+// size bytes and may be text itself.
+void TrimBlanks(const char* text, char* out, size_t size);
+
+// The song name in a title: the title up to its first byte below 0x20, cut
+// after the blank that begins the first " - Winamp". Not trimmed.
+void CutSongName(const char* title, char* name, size_t size);
+
+// CutSongName of the player's current title; name has room for size bytes.
+void CaptureSongName(char* name, size_t size);
+
+// Stores TrimBlanks of the remembered song name as "Last Song Name".
+void WriteLastSongName();

@@ -1,0 +1,16 @@
+// Where the settings file lives, as plain functions of text.
+#pragma once
+
+#include <stddef.h>
+
+// Room for the player's module file name, as the player's own code reads it.
+const int kHostPathSize = 261;
+// Room for a host directory followed by "Plugins\plugin.ini".
+const int kIniPathSize = kHostPathSize + 18;
+
+// Everything of path up to and including its last backslash. A path without
+// a backslash (a bare file name) has no directory part: the empty text.
+void HostDirectory(const char* path, char* directory, size_t size);
+
+// HostDirectory(hostPath) followed by "Plugins\plugin.ini".
+void IniPathFor(const char* hostPath, char* iniPath, size_t size);

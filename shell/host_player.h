@@ -1,0 +1,42 @@
+// The player's window-message interface. Every call goes to the player's
+// main window with SendMessageA and blocks until the player's thread has
+// answered it.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+// Queries and commands sent as WM_USER: wParam carries the argument, lParam
+// the number of the call.
+enum HostUserCall {
+    kHostSelectEntry = 121,
+    kHostPlayState = 104,
+    kHostPosition = 105,
+    kHostJumpToTime = 106,
+    kHostPlaylistIndex = 125,
+    kHostShuffle = 250,
+};
+
+// The player's buttons, sent as WM_COMMAND.
+enum HostButton {
+    kHostButtonPlay = 40045,
+    kHostButtonPause = 40046,
+    kHostButtonStop = 40047,
+};
+
+void BindHostWindow(HWND window);
+HWND HostWindow();
+
+int32_t QueryPlaylistIndex();
+int32_t QueryPosition();
+int32_t QueryPlayState();
+int32_t QueryShuffle();
+
+void SelectPlaylistEntry(int32_t index);
+void JumpToTime(int32_t milliseconds);
+void PressPlay();
+void PressPause();
+void PressStop();
+
+// Copies the player's title into buffer (at most size - 1 bytes and a NUL).
+void GetHostTitle(char* buffer, int size);

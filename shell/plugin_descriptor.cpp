@@ -1,0 +1,15 @@
+#include "shell/plugin_descriptor.h"
+
+#include "shell/lifecycle.h"
+
+PluginDescriptor g_pluginDescriptor = {
+    kPluginDescriptorVersion,
+    "Vorlap v2.1 - resumes playback where you left off",
+    InitPlugin,
+    ConfigPlugin,
+    QuitPlugin,
+    0,
+    0,
+};
+
+extern "C" PluginDescriptor* winampGetGeneralPurposePlugin() { return &g_pluginDescriptor; }

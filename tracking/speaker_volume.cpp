@@ -1,0 +1,105 @@
+#include "tracking/speaker_volume.h"
+
+#include <string.h>
+
+#include "shell/host_player.h"
+
+static_assert(sizeof(MIXERCAPSA) == 48, "MIXERCAPSA is 48 bytes");
+static_assert(sizeof(MIXERLINEA) == 168, "MIXERLINEA is 168 bytes");
+static_assert(sizeof(MIXERLINECONTROLSA) == 24, "MIXERLINECONTROLSA is 24 bytes");
+static_assert(sizeof(MIXERCONTROLA) == 148, "MIXERCONTROLA is 148 bytes");
+static_assert(sizeof(MIXERCONTROLDETAILS) == 24, "MIXERCONTROLDETAILS is 24 bytes");
+
+static SpeakerVolume g_speakerVolume;
+
+static void FillDetails() {
+    SpeakerVolume& v = g_speakerVolume;
+    memset(&v.details, 0, sizeof(v.details));
+    v.details.cbStruct = sizeof(MIXERCONTROLDETAILS);
+    v.details.dwControlID = v.controlId;
+    v.details.cChannels = 1; // one value stands for all channels
+    v.details.cMultipleItems = 0;
+    v.details.cbDetails = sizeof(DWORD);
+    v.details.paDetails = &v.value;
+}
+
+static bool FindSpeakersLine(MIXERLINEA* line) {
+    SpeakerVolume& v = g_speakerVolume;
+    MIXERCAPSA caps;
+    memset(&caps, 0, sizeof(caps));
+    if (mixerGetDevCapsA(0, &caps, sizeof(caps)) != MMSYSERR_NOERROR) {
+        return false;
+    }
+    for (DWORD destination = 0; destination < caps.cDestinations; ++destination) {
+        memset(line, 0, sizeof(*line));
+        line->cbStruct = sizeof(MIXERLINEA);
+        line->dwDestination = destination;
+        mixerGetLineInfoA((HMIXEROBJ)v.handle, line, MIXER_GETLINEINFOF_DESTINATION);
+        if (line->dwComponentType == MIXERLINE_COMPONENTTYPE_DST_SPEAKERS) {
+            return true;
+        }
+    }
+    return false;
+}
+
+static bool FindVolumeControl(const MIXERLINEA& line) {
+    SpeakerVolume& v = g_speakerVolume;
+    MIXERCONTROLA control;
+    memset(&control, 0, sizeof(control));
+    MIXERLINECONTROLSA controls;
+    memset(&controls, 0, sizeof(controls));
+    controls.cbStruct = sizeof(MIXERLINECONTROLSA);
+    controls.dwLineID = line.dwLineID;
+    controls.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
+    controls.cControls = 1;
+    controls.cbmxctrl = sizeof(MIXERCONTROLA);
+    controls.pamxctrl = &control;
+    MMRESULT result = mixerGetLineControlsA((HMIXEROBJ)v.handle, &controls,
+                                            MIXER_GETLINECONTROLSF_ONEBYTYPE);
+    if (result != MMSYSERR_NOERROR) {
+        return false;
+    }
+    v.controlId = control.dwControlID;
+    return true;
+}
+
+void OpenSpeakerVolume() {
+    SpeakerVolume& v = g_speakerVolume;
+    mixerOpen(&v.handle, 0, 0, 0, 0);
+    MIXERLINEA line;
+    if (!FindSpeakersLine(&line)) {
+        MessageBoxA(HostWindow(), "Mixer not found!", "Vorlap", MB_ICONINFORMATION | MB_OK);
+        v.available = 0;
+        return;
+    }
+    v.available = 1;
+    if (!FindVolumeControl(line)) {
+        // Nothing to fade: the line keeps whatever volume it has.
+        mixerClose(v.handle);
+        v.available = 0;
+        return;
+    }
+    FillDetails();
+    mixerGetControlDetailsA((HMIXEROBJ)v.handle, &v.details, MIXER_GETCONTROLDETAILSF_VALUE);
+    v.startup = v.value;
+}
+
+void SetSpeakerVolume(uint32_t value) {
+    SpeakerVolume& v = g_speakerVolume;
+    if (!v.available) {
+        return;
+    }
+    FillDetails();
+    v.value = value;
+    mixerSetControlDetails((HMIXEROBJ)v.handle, &v.details, MIXER_SETCONTROLDETAILSF_VALUE);
+}
+
+void CloseSpeakerVolume() {
+    SpeakerVolume& v = g_speakerVolume;
+    if (!v.available) {
+        return;
+    }
+    mixerClose(v.handle);
+}
+
+uint32_t StartupVolume() { return g_speakerVolume.startup; }

@@ -1,0 +1,23 @@
+// The master volume of the speakers line of mixer device 0.
+#pragma once
+
+#include <windows.h>
+#include <mmsystem.h>
+#include <stdint.h>
+
+struct SpeakerVolume {
+    HMIXER handle;
+    uint8_t available; // a speakers destination was found
+    DWORD controlId;
+    uint32_t startup; // the volume found at init
+    MIXERCONTROLDETAILS details;
+    DWORD value; // the one value details points at
+};
+
+// Finds the speakers line and reads the startup volume; says "Mixer not
+// found!" when mixer device 0 has no speakers destination.
+void OpenSpeakerVolume();
+// Does nothing without a speakers line.
+void SetSpeakerVolume(uint32_t value);
+void CloseSpeakerVolume();
+uint32_t StartupVolume();

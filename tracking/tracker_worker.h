@@ -1,0 +1,31 @@
+// The worker thread: the startup fade-in, then the two-second tracking of the
+// playback point. Only the player's thread calls these.
+#pragma once
+
+#include <stdint.h>
+
+struct FadeRamp {
+    uint32_t level; // percent of the startup volume, 0 to 100
+    uint8_t active; // a startup fade is due
+};
+
+// Clears the ramp's active flag and creates the worker suspended at idle
+// priority; it does nothing until continued.
+void CreateTrackerWorker();
+
+// Silences the speakers and puts the ramp at 0, so playback starts silent.
+void PrepareFade();
+void SetFadeActive(uint8_t active);
+
+// States, not counts: the worker runs exactly when the last of these calls
+// was a continue. A pause holds it between two steps of its loops.
+void ContinueTrackerWorker();
+void PauseTrackerWorker();
+
+// Brings the worker to rest for good: returns once the thread has ended, so
+// no query, INI write or volume change of it begins or is still under way
+// afterwards. Answers messages sent to the player's windows while it waits,
+// since the worker may be waiting for the player's answer.
+void StopTrackerWorker();
+
+FadeRamp CurrentFadeRamp();
