@@ -4,7 +4,7 @@
 
 PluginDescriptor g_pluginDescriptor = {
     kPluginDescriptorVersion,
-    "Vorlap v2.1 - resumes playback where you left off",
+    "Vorlap v2.1 - by the Vorlap developers",
     InitPlugin,
     ConfigPlugin,
     QuitPlugin,
