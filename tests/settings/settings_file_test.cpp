@@ -1,0 +1,334 @@
+// The settings file through the real profile functions. The INI path follows
+// this program's folder, as it follows the player's: <exe folder>\Plugins\plugin.ini.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "restore/song_name.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+std::string PluginsFolder() {
+    std::string path = IniPath();
+    return path.substr(0, path.rfind('\\'));
+}
+
+std::string FileText() {
+    std::ifstream in(IniPath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> FileLines() {
+    std::vector<std::string> lines;
+    std::istringstream in(FileText());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+void WriteFile(const std::string& text) {
+    std::ofstream out(IniPath(), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Garbage in every field, so a key that LoadSettings skips shows.
+void Scribble() {
+    std::memset(&g_pluginSettings, 0xA5, sizeof(g_pluginSettings));
+    std::memset(&g_playbackMark, 0xA5, sizeof(g_playbackMark));
+    g_playbackMark.LastSongName[sizeof(g_playbackMark.LastSongName) - 1] = '\0';
+}
+
+class SettingsFile : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { BuildIniPath(); }
+
+    void SetUp() override {
+        SetFileAttributesA(IniPath(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(IniPath());
+        CreateDirectoryA(PluginsFolder().c_str(), 0);
+        Scribble();
+    }
+
+    void TearDown() override { SetFileAttributesA(IniPath(), FILE_ATTRIBUTE_NORMAL); }
+};
+
+TEST_F(SettingsFile, PathIsPluginsFileBesideTheProgram) {
+    char module[MAX_PATH];
+    GetModuleFileNameA(0, module, sizeof(module));
+    std::string expected = module;
+    expected = expected.substr(0, expected.rfind('\\') + 1) + "Plugins\\plugin.ini";
+    EXPECT_EQ(expected, std::string(IniPath()));
+}
+
+void ExpectDefaults() {
+    EXPECT_EQ(1, g_pluginSettings.Enabled);
+    EXPECT_EQ(0, g_pluginSettings.JustStartPlay);
+    EXPECT_EQ(1, g_pluginSettings.CheckSongName);
+    EXPECT_EQ(1, g_pluginSettings.FadeIn);
+    EXPECT_EQ(1, g_pluginSettings.Mode);
+    EXPECT_EQ(2, g_pluginSettings.FadeTime);
+    EXPECT_EQ(0, g_playbackMark.Status);
+    EXPECT_EQ(0, g_playbackMark.PlaylistPosition);
+    EXPECT_EQ(0, g_playbackMark.SeekOfFile);
+    EXPECT_STREQ("", g_playbackMark.LastSongName);
+}
+
+TEST_F(SettingsFile, NoFileOrNoSectionGivesEveryDefault) {
+    LoadSettings();
+    ExpectDefaults();
+
+    Scribble();
+    WriteFile("[Other]\r\nEnable Plugin=0\r\nMode=0\r\nFade time=9\r\n");
+    LoadSettings();
+    ExpectDefaults();
+
+    Scribble();
+    WriteFile("[Vorlap]\r\nEnable Plugin=\r\nMode=\r\nLast Song Name=\r\nFade time=  \r\n");
+    LoadSettings();
+    ExpectDefaults();
+}
+
+TEST_F(SettingsFile, SaveWritesNineKeysInOrder) {
+    g_pluginSettings = {1, 0, 1, 0, SaveWhilePlaying, 5};
+    g_playbackMark.Status = PlayStatePaused;
+    g_playbackMark.PlaylistPosition = 7;
+    g_playbackMark.SeekOfFile = 83000;
+    std::strcpy(g_playbackMark.LastSongName, "not written by SaveSettings");
+    SaveSettings();
+    const std::vector<std::string> expected = {
+        "[Vorlap]",           "Enable Plugin=1", "Just Start Play=0", "Check for Song Name=1",
+        "FadeIn=0",           "Mode=0",          "Winamp Status=3",   "Playlist Position=7",
+        "Seek of File=83000", "Fade time=5",
+    };
+    EXPECT_EQ(expected, FileLines()) << "file:\n" << FileText();
+}
+
+TEST_F(SettingsFile, EveryKeyRoundTrips) {
+    g_pluginSettings = {0, 1, 0, 0, SaveWhilePlaying, 20};
+    g_playbackMark.Status = PlayStatePlaying;
+    g_playbackMark.PlaylistPosition = 1234;
+    g_playbackMark.SeekOfFile = -5;
+    std::strcpy(g_playbackMark.LastSongName, "  12. Artist - Song \t");
+    SaveSettings();
+    WriteLastSongName();
+
+    Scribble();
+    LoadSettings();
+    EXPECT_EQ(0, g_pluginSettings.Enabled);
+    EXPECT_EQ(1, g_pluginSettings.JustStartPlay);
+    EXPECT_EQ(0, g_pluginSettings.CheckSongName);
+    EXPECT_EQ(0, g_pluginSettings.FadeIn);
+    EXPECT_EQ(0, g_pluginSettings.Mode);
+    EXPECT_EQ(20, g_pluginSettings.FadeTime);
+    EXPECT_EQ(1, g_playbackMark.Status);
+    EXPECT_EQ(1234, g_playbackMark.PlaylistPosition);
+    EXPECT_EQ(-5, g_playbackMark.SeekOfFile);
+    EXPECT_STREQ("12. Artist - Song", g_playbackMark.LastSongName);
+}
+
+// Reads one field after LoadSettings.
+int32_t FieldOf(const std::string& key) {
+    if (key == "Enable Plugin")
+        return g_pluginSettings.Enabled;
+    if (key == "Just Start Play")
+        return g_pluginSettings.JustStartPlay;
+    if (key == "Check for Song Name")
+        return g_pluginSettings.CheckSongName;
+    if (key == "FadeIn")
+        return g_pluginSettings.FadeIn;
+    if (key == "Mode")
+        return g_pluginSettings.Mode;
+    if (key == "Winamp Status")
+        return g_playbackMark.Status;
+    if (key == "Playlist Position")
+        return g_playbackMark.PlaylistPosition;
+    if (key == "Seek of File")
+        return g_playbackMark.SeekOfFile;
+    if (key == "Fade time")
+        return g_pluginSettings.FadeTime;
+    ADD_FAILURE() << "no field for " << key;
+    return 0;
+}
+
+TEST_F(SettingsFile, StoredValuesReadAsTheSyntaxSays) {
+    const struct {
+        const char* key;
+        std::string stored; // as the file holds it, after "key="
+        int32_t expected;
+    } cases[] = {
+        {"Seek of File", "0x7D", 125},
+        {"Seek of File", "$7D", 125},
+        {"Seek of File", "x7D", 125},
+        {"Seek of File", "$FFFFFFFF", -1},
+        {"Seek of File", "-2147483648", INT32_MIN},
+        {"Seek of File", "2147483648", 0},
+        {"Seek of File", "$100000000", 0},
+        {"Seek of File", "-0x10", 0},
+        {"Seek of File", "  42  ", 42}, // the read drops the blanks around a value
+        {"Seek of File", "42\t", 42},
+        {"Seek of File", "4 2", 0},
+        {"Seek of File", "12abc", 0},
+        {"Seek of File", "010", 10},
+        {"Seek of File", "1\x07", 0},
+        {"Seek of File",
+         "\x01"
+         "5",
+         0},
+        {"Seek of File", "\"125\"", 125}, // the read drops a pair of quotes
+        {"Seek of File", std::string(2044, '0') + "125", 125},
+        {"Seek of File", std::string(2047, '0') + "125", 0}, // cut to 2047 bytes: 0
+        {"Seek of File", "1" + std::string(3000, '0'), 0},
+        {"Playlist Position", "-1", -1},
+        {"Winamp Status", "3", 3},
+        {"Winamp Status", "playing", 0},
+        {"Mode", "7", 7},
+        {"Mode", "-1", -1},
+        {"Mode", "0", 0},
+        {"Mode", "abc", 1},
+        {"Enable Plugin", "256", 1}, // a flag tests the whole number
+        {"Enable Plugin", "0", 0},
+        {"Enable Plugin", "$FFFFFF00", 1},
+        {"Enable Plugin", "no", 1},
+        {"Just Start Play", "yes", 0},
+        {"Just Start Play", "true", 0},
+        {"Just Start Play", "-1", 1},
+        {"Check for Song Name", "0", 0},
+        {"FadeIn", "0", 0},
+        {"Fade time", "258", 2},
+        {"Fade time", "-1", 255},
+        {"Fade time", "20", 20},
+        {"Fade time", "0", 0},
+        {"Fade time", "x", 2},
+    };
+    for (const auto& c : cases) {
+        WriteFile("[Vorlap]\r\n" + std::string(c.key) + "=" + c.stored + "\r\n");
+        Scribble();
+        LoadSettings();
+        EXPECT_EQ(c.expected, FieldOf(c.key)) << c.key << " stored as \"" << c.stored.substr(0, 40)
+                                              << "\" (" << c.stored.size() << " bytes)";
+    }
+}
+
+TEST_F(SettingsFile, FadeTimeIsSavedAsTheByteRead) {
+    WriteFile("[Vorlap]\r\nFade time=-1\r\n");
+    LoadSettings();
+    ASSERT_EQ(255, g_pluginSettings.FadeTime);
+    SaveSettings();
+    EXPECT_NE(std::string::npos, FileText().find("\r\nFade time=255\r\n"))
+        << "expected \"Fade time=255\", got the file:\n"
+        << FileText();
+}
+
+// Write then read back exactly, whatever the value looks like.
+TEST_F(SettingsFile, StringValuesReadBackAsWritten) {
+    const std::string values[] = {
+        "'Round Midnight'",
+        "\"Heroes\"",
+        "\"",
+        "'",
+        "\"\"",
+        "''",
+        "\"Heroes'",
+        "Rock 'n' Roll",
+        "The \"Best\" Of",
+        "'a' and 'b'",
+        "Caf\xE9 \xC0 \xFF",
+        "a=b ; c [d]",
+        std::string(2047, 's'),
+        // Wine drops the last byte of a quoted value that fills the whole
+        // 2048-byte buffer, so the longest quoted name that comes back whole
+        // is one byte shorter.
+        "'" + std::string(2044, 's') + "'",
+        "\"" + std::string(2044, 's') + "\"",
+    };
+    for (const std::string& value : values) {
+        WriteIniString(kSettingsSection, "Last Song Name", value.c_str());
+        char back[kIniValueSize];
+        std::memset(back, 'z', sizeof(back));
+        ReadIniString(kSettingsSection, "Last Song Name", "default", back);
+        EXPECT_EQ(value, std::string(back))
+            << "value \"" << value.substr(0, 40) << "\" (" << value.size()
+            << " bytes), file: " << FileText().substr(0, 80);
+    }
+}
+
+TEST_F(SettingsFile, LongValuesReadAsTheirFirst2047Bytes) {
+    std::string value;
+    for (int i = 0; i < 3000; ++i) {
+        value += char('a' + i % 26);
+    }
+    for (size_t size : {2048, 2049, 3000}) {
+        WriteFile("[Vorlap]\r\nLast Song Name=" + value.substr(0, size) + "\r\n");
+        Scribble();
+        LoadSettings();
+        EXPECT_EQ(value.substr(0, 2047), std::string(g_playbackMark.LastSongName))
+            << "value of " << size << " bytes";
+    }
+}
+
+TEST_F(SettingsFile, EmptyValueKeepsTheKey) {
+    WriteFile("[Vorlap]\r\nLast Song Name=Old Song\r\n");
+    WriteIniString(kSettingsSection, "Last Song Name", "");
+    std::vector<std::string> expected = {"[Vorlap]", "Last Song Name="};
+    EXPECT_EQ(expected, FileLines()) << "file:\n" << FileText();
+
+    char back[kIniValueSize];
+    ReadIniString(kSettingsSection, "Last Song Name", "fallback", back);
+    EXPECT_STREQ("fallback", back);
+}
+
+TEST_F(SettingsFile, MissingPluginsFolderReadsDefaultsAndWritesNothing) {
+    ASSERT_TRUE(RemoveDirectoryA(PluginsFolder().c_str()));
+    g_pluginSettings = {0, 1, 0, 0, SaveWhilePlaying, 9};
+    SaveSettings();
+    WriteIniString(kSettingsSection, "Last Song Name", "Song");
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(IniPath()));
+
+    Scribble();
+    LoadSettings();
+    ExpectDefaults();
+}
+
+TEST_F(SettingsFile, ReadOnlyFileIsReadAndLeftAlone) {
+    const std::string stored =
+        "[Vorlap]\r\nEnable Plugin=0\r\nFade time=7\r\nLast Song Name=Kept\r\n";
+    WriteFile(stored);
+    ASSERT_TRUE(SetFileAttributesA(IniPath(), FILE_ATTRIBUTE_READONLY));
+    // Wine maps the attribute to the Unix mode, which does not stop root; a
+    // handle that shares reading only refuses the writer there as well.
+    HANDLE holder = CreateFileA(IniPath(), GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, 0);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+
+    LoadSettings();
+    EXPECT_EQ(0, g_pluginSettings.Enabled);
+    EXPECT_EQ(7, g_pluginSettings.FadeTime);
+    EXPECT_STREQ("Kept", g_playbackMark.LastSongName);
+
+    g_pluginSettings.Enabled = 1;
+    g_pluginSettings.FadeTime = 3;
+    std::strcpy(g_playbackMark.LastSongName, "Changed");
+    SaveSettings();
+    WriteLastSongName();
+    CloseHandle(holder);
+    EXPECT_EQ(stored, FileText());
+}
+
+} // namespace
