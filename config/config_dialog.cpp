@@ -33,18 +33,25 @@ void CenterOnScreen(HWND window) {
 }
 
 HWND FindDialogChild(HWND dialog, int id) {
-    // One walk over the children: after the last one the search would
-    // start again at the first.
-    for (HWND child = FindWindowExA(dialog, 0, 0, 0); child != 0;
-         child = FindWindowExA(dialog, child, 0, 0)) {
+    // One walk over the children: the walk ends at the end of the list or,
+    // where the search wraps round after the last child, back at the first.
+    HWND first = FindWindowExA(dialog, 0, 0, 0);
+    HWND child = first;
+    while (child != 0) {
         if (GetWindowLongA(child, GWL_ID) == id) {
             return child;
+        }
+        child = FindWindowExA(dialog, child, 0, 0);
+        if (child == first) {
+            return 0;
         }
     }
     return 0;
 }
 
-static UINT CheckState(uint8_t flag) { return flag ? BST_CHECKED : BST_UNCHECKED; }
+static UINT CheckState(uint8_t flag) {
+    return flag ? BST_CHECKED : BST_UNCHECKED;
+}
 
 static uint8_t IsChecked(HWND dialog, int id) {
     return IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
@@ -53,8 +60,7 @@ static uint8_t IsChecked(HWND dialog, int id) {
 static void InitDialog(HWND dialog) {
     const PluginSettings& settings = g_pluginSettings;
     CheckRadioButton(dialog, IDC_SAVE_WHILE_PLAYING, IDC_SAVE_ON_EXIT,
-                     settings.Mode == SaveWhilePlaying ? IDC_SAVE_WHILE_PLAYING
-                                                       : IDC_SAVE_ON_EXIT);
+                     settings.Mode == SaveWhilePlaying ? IDC_SAVE_WHILE_PLAYING : IDC_SAVE_ON_EXIT);
     CheckDlgButton(dialog, IDC_ENABLE_PLUGIN, CheckState(settings.Enabled));
     CheckDlgButton(dialog, IDC_CHECK_SONG_NAME, CheckState(settings.CheckSongName));
     CheckDlgButton(dialog, IDC_FADE_IN, CheckState(settings.FadeIn));

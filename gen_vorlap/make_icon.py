@@ -1,65 +1,95 @@
 #!/usr/bin/env python3
-"""Writes the plug-in's icon: a play triangle on a disc with a ring arrow
-around it (listening resumes), as a 16 x 16 and a 32 x 32 image of 256
-colours. Usage: make_icon.py OUTPUT.ico"""
+"""Draws the plug-in's icon: a play triangle on a blue disc inside an amber
+ring arrow (listening resumes where it stopped), as a 16 x 16 and a 32 x 32
+image of 256 colours. Usage: make_icon.py OUTPUT.ico"""
 
 import math
 import struct
 import sys
 
-# Palette index: colour (B, G, R).
-TRANSPARENT, DISC, RING, TRIANGLE, EDGE = 0, 1, 2, 3, 4
+# Palette index: colour as (B, G, R).
+TRANSPARENT, DISC, RING, TRIANGLE = 0, 1, 2, 3
 COLOURS = {
-    TRANSPARENT: (0, 0, 0),
+    TRANSPARENT: (0x00, 0x00, 0x00),
     DISC: (0x8B, 0x45, 0x1E),  # dark blue
-    RING: (0x3C, 0xC8, 0xF0),  # amber
+    RING: (0x20, 0xB0, 0xF0),  # amber
     TRIANGLE: (0xFF, 0xFF, 0xFF),
-    EDGE: (0x50, 0x28, 0x10),
 }
 
+# Shapes in units of the icon's half width, centred, with y pointing up.
+DISC_RADIUS = 0.54
+RING_INNER, RING_OUTER = 0.66, 0.88
+HEAD_ANGLE = 95.0  # where the arrow's head sits on the ring, in degrees
+GAP = 70.0  # the ring is open for this many degrees in front of the head
+HEAD_LENGTH, HEAD_HALF_WIDTH = 0.46, 0.30
 
-def pixel(size, x, y):
-    """Palette index of the pixel whose centre is at (x + 0.5, y + 0.5),
-    with y counted from the top."""
-    c = size / 2.0
-    px, py = x + 0.5 - c, y + 0.5 - c
-    r = math.hypot(px, py) / c  # 0 at the centre, 1 at the edge
-    # Triangle pointing right, centred a little right of the middle.
-    tx, ty = px / c, py / c
-    if -0.28 <= tx <= 0.42 and abs(ty) <= (0.42 - tx) * 0.62:
+
+def in_play_triangle(x, y):
+    """A right-pointing triangle whose centroid is the icon's centre."""
+    left, right, half_height = -0.24, 0.36, 0.34
+    if not left <= x <= right:
+        return False
+    return abs(y) <= half_height * (right - x) / (right - left)
+
+
+def in_ring(x, y):
+    r = math.hypot(x, y)
+    if not RING_INNER <= r <= RING_OUTER:
+        return False
+    angle = math.degrees(math.atan2(y, x))
+    behind_head = (angle - HEAD_ANGLE) % 360.0
+    return behind_head <= 360.0 - GAP
+
+
+def in_arrow_head(x, y):
+    """A triangle across the ring at the head's angle, pointing clockwise."""
+    theta = math.radians(HEAD_ANGLE)
+    middle = (RING_INNER + RING_OUTER) / 2
+    bx, by = middle * math.cos(theta), middle * math.sin(theta)
+    # Unit vectors: along the clockwise tangent, and outwards.
+    tx, ty = math.sin(theta), -math.cos(theta)
+    nx, ny = math.cos(theta), math.sin(theta)
+    u = (x - bx) * tx + (y - by) * ty
+    v = (x - bx) * nx + (y - by) * ny
+    if not 0.0 <= u <= HEAD_LENGTH:
+        return False
+    return abs(v) <= HEAD_HALF_WIDTH * (1.0 - u / HEAD_LENGTH)
+
+
+def pixel(size, column, row):
+    """Palette index of the pixel at column, row (row 0 at the top)."""
+    half = size / 2.0
+    x = (column + 0.5 - half) / half
+    y = (half - row - 0.5) / half
+    if in_play_triangle(x, y):
         return TRIANGLE
-    angle = math.degrees(math.atan2(-py, px)) % 360
-    # The ring arrow: an arc with a gap at the top right, where its head is.
-    if 0.74 <= r <= 0.96 and not 20 <= angle <= 75:
-        return RING
-    if r <= 0.74:
+    if math.hypot(x, y) <= DISC_RADIUS:
         return DISC
-    if r <= 1.0 and 75 < angle <= 95 and r <= 1.0:
+    if in_ring(x, y) or in_arrow_head(x, y):
         return RING
-    if r <= 1.0:
-        return EDGE if r > 0.96 and not 20 <= angle <= 75 else TRANSPARENT
     return TRANSPARENT
 
 
 def image(size):
+    """A BITMAPINFOHEADER (double height: colour rows, then the mask), the
+    palette, the bottom-up colour rows and the AND mask."""
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 8, 0, 0, 0, 0, 256, 0)
     palette = b"".join(
         struct.pack("<BBBB", *COLOURS.get(i, (0, 0, 0)), 0) for i in range(256)
     )
     rows = [[pixel(size, x, y) for x in range(size)] for y in range(size)]
-    xor = b""
-    mask = b""
+    colour_pad = b"\0" * ((4 - size % 4) % 4)
     mask_stride = ((size + 31) // 32) * 4
-    for row in reversed(rows):  # bottom-up
-        xor += bytes(row) + b"\0" * ((4 - size % 4) % 4)
-        bits = 0
+    colour = b""
+    mask = b""
+    for row in reversed(rows):
+        colour += bytes(row) + colour_pad
         line = bytearray(mask_stride)
         for x, value in enumerate(row):
             if value == TRANSPARENT:
                 line[x // 8] |= 0x80 >> (x % 8)
         mask += bytes(line)
-        del bits
-    return header + palette + xor + mask
+    return header + palette + colour + mask
 
 
 def main():
@@ -67,8 +97,8 @@ def main():
     images = [image(s) for s in sizes]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
-    for s, data in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", s, s, 0, 0, 1, 8, len(data), offset)
+    for size, data in zip(sizes, images):
+        out += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 8, len(data), offset)
         offset += len(data)
     out += b"".join(images)
     with open(sys.argv[1], "wb") as f:
