@@ -1,0 +1,369 @@
+#include "player_run.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char kBinDir[] = VORLAP_BIN_DIR;
+static const char kWorkDir[] = VORLAP_WORK_DIR;
+static const DWORD kRunTimeoutMs = 60000;
+
+std::string ReadWholeFile(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) {
+        return std::string();
+    }
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        text.append(buffer, got);
+    }
+    fclose(file);
+    return text;
+}
+
+static void WriteWholeFile(const std::string& path, const std::string& text) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) {
+        return;
+    }
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+}
+
+static void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            std::string path = folder + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+static int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return 0;
+}
+
+// Reads a quoted value starting at text[at] == '"'; returns the index after it.
+static size_t ReadQuoted(const std::string& text, size_t at, std::string* value) {
+    size_t i = at + 1;
+    while (i < text.size() && text[i] != '"') {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            *value += text[i++];
+            continue;
+        }
+        char next = text[i + 1];
+        if (next == 't') {
+            *value += '\t';
+        } else if (next == 'n') {
+            *value += '\n';
+        } else if (next == 'r') {
+            *value += '\r';
+        } else if (next == 'x' && i + 3 < text.size()) {
+            *value += (char)(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
+            i += 2;
+        } else {
+            *value += next;
+        }
+        i += 2;
+    }
+    return i + 1;
+}
+
+static PlayerEvent ParseLogLine(const std::string& line) {
+    PlayerEvent event;
+    size_t space = line.find(' ');
+    event.time = (unsigned)strtoul(line.c_str(), nullptr, 10);
+    if (space == std::string::npos) {
+        return event;
+    }
+    size_t at = space + 1;
+    size_t end = line.find(' ', at);
+    event.event = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? line.size() : end + 1;
+    while (at < line.size()) {
+        size_t equals = line.find('=', at);
+        size_t nextSpace = line.find(' ', at);
+        if (equals == std::string::npos || (nextSpace != std::string::npos && nextSpace < equals)) {
+            size_t stop = nextSpace == std::string::npos ? line.size() : nextSpace;
+            event.flag = line.substr(at, stop - at);
+            at = stop + 1;
+            continue;
+        }
+        std::string key = line.substr(at, equals - at);
+        std::string value;
+        if (equals + 1 < line.size() && line[equals + 1] == '"') {
+            at = ReadQuoted(line, equals + 1, &value) + 1;
+        } else {
+            size_t stop = line.find(' ', equals);
+            stop = stop == std::string::npos ? line.size() : stop;
+            value = line.substr(equals + 1, stop - equals - 1);
+            at = stop + 1;
+        }
+        event.fields.emplace_back(key, value);
+    }
+    return event;
+}
+
+std::string PlayerEvent::Field(const std::string& key) const {
+    for (const auto& field : fields) {
+        if (field.first == key) {
+            return field.second;
+        }
+    }
+    return std::string();
+}
+
+long PlayerEvent::Number(const std::string& key) const {
+    return strtol(Field(key).c_str(), nullptr, 0);
+}
+
+unsigned PlayerRun::TimeOf(const std::string& event) const {
+    const PlayerEvent* found = First(event);
+    return found ? found->time : ~0u;
+}
+
+const PlayerEvent* PlayerRun::First(const std::string& event) const {
+    for (const PlayerEvent& line : events) {
+        if (line.event == event) {
+            return &line;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<PlayerEvent> PlayerRun::All(const std::string& event) const {
+    std::vector<PlayerEvent> found;
+    for (const PlayerEvent& line : events) {
+        if (line.event == event) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+std::string PlayerRun::LogText() const {
+    std::string text;
+    for (const std::string& line : log) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+static void ReadEvents(PlayerRun* run) {
+    for (const std::string& line : run->log) {
+        PlayerEvent event = ParseLogLine(line);
+        run->events.push_back(event);
+        if (event.event == "msg") {
+            run->messages.push_back(
+                HostMessage{event.time, (unsigned)strtoul(event.Field("id").c_str(), nullptr, 0),
+                            (int)event.Number("w"), (int)event.Number("l"), (int)event.Number("r"),
+                            event.Field("from") == "host"});
+        } else if (event.event == "box") {
+            run->boxes.push_back(BoxSeen{(unsigned)event.Number("called"), event.Field("caption"),
+                                         event.Field("text"), event.Field("owner") == "player",
+                                         (unsigned)event.Number("type"), event.Number("volume"),
+                                         event.Field("shown") == "1",
+                                         event.Field("thread") == "host"});
+        } else if (event.event == "volume") {
+            run->volumes.push_back(VolumeSample{event.time, event.Number("value")});
+        }
+    }
+}
+
+static std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+static bool CopyInto(const std::string& from, const std::string& to) {
+    return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
+static int StartAndWait(const std::string& folder) {
+    std::string command = "\"" + folder + "\\player.exe\" script.txt";
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof(startup));
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process;
+    memset(&process, 0, sizeof(process));
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process)) {
+        return -2;
+    }
+    int exitCode = -1;
+    if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        exitCode = (int)code;
+    } else {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return exitCode;
+}
+
+bool HasSpeakers() {
+    MIXERCAPSA caps;
+    memset(&caps, 0, sizeof(caps));
+    if (mixerGetDevCapsA(0, &caps, sizeof(caps)) != MMSYSERR_NOERROR) {
+        return false;
+    }
+    HMIXER mixer = nullptr;
+    if (mixerOpen(&mixer, 0, 0, 0, 0) != MMSYSERR_NOERROR) {
+        return false;
+    }
+    bool found = false;
+    for (DWORD destination = 0; destination < caps.cDestinations && !found; ++destination) {
+        MIXERLINEA line;
+        memset(&line, 0, sizeof(line));
+        line.cbStruct = sizeof(line);
+        line.dwDestination = destination;
+        found = mixerGetLineInfoA((HMIXEROBJ)mixer, &line, MIXER_GETLINEINFOF_DESTINATION) ==
+                    MMSYSERR_NOERROR &&
+                line.dwComponentType == MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
+    }
+    mixerClose(mixer);
+    return found;
+}
+
+PlayerRun RunPlayer(const PlayerSetup& setup) {
+    static const bool speakers = HasSpeakers();
+    PlayerRun run;
+    run.folder = std::string(kWorkDir) + "\\" + setup.name + (speakers ? "-speakers" : "");
+    RemoveTree(run.folder);
+    CreateDirectoryA(kWorkDir, nullptr);
+    CreateDirectoryA(run.folder.c_str(), nullptr);
+    std::string bin = kBinDir;
+    CopyInto(bin + "\\player.exe", run.folder + "\\player.exe");
+    std::string script;
+    if (setup.makePluginsFolder) {
+        CreateDirectoryA((run.folder + "\\Plugins").c_str(), nullptr);
+        CopyInto(bin + "\\gen_vorlap.dll", run.folder + "\\Plugins\\gen_vorlap.dll");
+    } else {
+        CreateDirectoryA((run.folder + "\\Loader").c_str(), nullptr);
+        CopyInto(bin + "\\gen_vorlap.dll", run.folder + "\\Loader\\gen_vorlap.dll");
+        script += "dll Loader\\gen_vorlap.dll\n";
+    }
+    if (setup.makePluginsFolder && setup.writeIni) {
+        WriteWholeFile(run.folder + "\\Plugins\\plugin.ini", setup.ini);
+    }
+    for (const std::string& line : setup.script) {
+        script += line + "\n";
+    }
+    WriteWholeFile(run.folder + "\\script.txt", script);
+    run.exitCode = StartAndWait(run.folder);
+    run.log = SplitLines(ReadWholeFile(run.folder + "\\player.log"));
+    run.ini = ReadWholeFile(run.folder + "\\Plugins\\plugin.ini");
+    ReadEvents(&run);
+    return run;
+}
+
+static bool TakesArgument(int call) {
+    return call == 121 || call == 106;
+}
+
+std::vector<std::string> MessageTrace(const PlayerRun& run, unsigned fromTime, unsigned toTime) {
+    std::vector<std::string> trace;
+    for (const HostMessage& m : run.messages) {
+        if (m.time < fromTime || m.time > toTime) {
+            continue;
+        }
+        std::string item;
+        if (m.message == WM_USER) {
+            item = "U" + std::to_string(m.lParam);
+            if (TakesArgument(m.lParam) || m.wParam != 0) {
+                item += ":" + std::to_string(m.wParam);
+            }
+        } else if (m.message == WM_COMMAND) {
+            item = "C" + std::to_string(m.wParam & 0xFFFF);
+        } else {
+            char hex[16];
+            snprintf(hex, sizeof(hex), "M0x%X", m.message);
+            item = hex;
+        }
+        trace.push_back(item);
+    }
+    return trace;
+}
+
+std::string JoinTrace(const std::vector<std::string>& trace) {
+    std::string text;
+    for (const std::string& item : trace) {
+        text += (text.empty() ? "" : " ") + item;
+    }
+    return text;
+}
+
+static std::string TrimmedCopy(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) {
+        return std::string();
+    }
+    size_t end = text.find_last_not_of(" \t");
+    return text.substr(start, end - start + 1);
+}
+
+std::vector<std::pair<std::string, std::string>> IniSection(const std::string& iniText,
+                                                            const std::string& section) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    bool inside = false;
+    for (const std::string& line : SplitLines(iniText)) {
+        std::string trimmed = TrimmedCopy(line);
+        if (!trimmed.empty() && trimmed[0] == '[') {
+            size_t close = trimmed.find(']');
+            std::string name =
+                trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            inside = lstrcmpiA(TrimmedCopy(name).c_str(), section.c_str()) == 0;
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (!inside || equals == std::string::npos) {
+            continue;
+        }
+        keys.emplace_back(TrimmedCopy(line.substr(0, equals)), line.substr(equals + 1));
+    }
+    return keys;
+}

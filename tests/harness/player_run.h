@@ -1,0 +1,92 @@
+// Runs the simulated player with the shipped DLL in a folder of its own and
+// reads back what happened: the log, the messages the plug-in sent, the
+// message boxes it showed, the speakers volume over time and the INI file.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct HostMessage {
+    unsigned time;
+    unsigned message;
+    int wParam;
+    int lParam;
+    int result;
+    bool fromHostThread;
+};
+
+struct BoxSeen {
+    unsigned time; // when the plug-in called MessageBoxA
+    std::string caption, text;
+    bool ownedByPlayer;
+    unsigned type;
+    long volume; // speakers volume at the call, -1 without speakers
+    bool shown;  // the box really came up (and was closed by the player)
+    bool fromHostThread;
+};
+
+struct VolumeSample {
+    unsigned time;
+    long volume;
+};
+
+// One line of player.log: "<ms> <event> key=value ...", quoted values unescaped.
+struct PlayerEvent {
+    unsigned time = 0;
+    std::string event;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string flag; // a bare word after the event ("changed", "unchanged")
+    std::string Field(const std::string& key) const; // "" when absent
+    long Number(const std::string& key) const;       // hex (0x...) or decimal; 0 when absent
+};
+
+struct PlayerSetup {
+    std::string name;              // folder under VORLAP_WORK_DIR, wiped first
+    bool writeIni = true;          // false: no Plugins\plugin.ini at all
+    std::string ini;               // content of Plugins\plugin.ini
+    bool makePluginsFolder = true; // false: no Plugins folder; the DLL then loads from Loader\ .
+    std::vector<std::string> script;
+};
+
+struct PlayerRun {
+    int exitCode = -1; // -1 when the player had to be killed after 60 s
+    std::vector<std::string> log;
+    std::vector<PlayerEvent> events;
+    std::vector<HostMessage> messages;
+    std::vector<BoxSeen> boxes;
+    std::vector<VolumeSample> volumes; // the first sample is the volume when the player started
+    std::string ini;                   // Plugins\plugin.ini at exit ("" when missing)
+    std::string folder;                // the player's folder (Wine path, no trailing backslash)
+
+    // Time of the first line with that event; ~0u when there is none.
+    unsigned TimeOf(const std::string& event) const;
+    const PlayerEvent* First(const std::string& event) const;
+    std::vector<PlayerEvent> All(const std::string& event) const;
+    // The log as one text, for failure messages.
+    std::string LogText() const;
+};
+
+// Copies player.exe and the DLL into the setup's folder, runs the player
+// there (killed after 60 s) and parses what it left. Safe to call from
+// several threads with different names.
+PlayerRun RunPlayer(const PlayerSetup& setup);
+
+// Whether this test process (and the players it starts) has a speakers
+// volume; run folders get a "-speakers" suffix then, so the same test program
+// can run with and without speakers at the same time.
+bool HasSpeakers();
+
+// Compact message trace: WM_USER call 125 is "U125", with its argument for
+// the calls that take one ("U121:6", "U106:83000") or any non-zero wParam;
+// WM_COMMAND 40045 is "C40045"; other messages "M0x...".
+std::vector<std::string> MessageTrace(const PlayerRun& run, unsigned fromTime = 0,
+                                      unsigned toTime = ~0u);
+std::string JoinTrace(const std::vector<std::string>& trace);
+
+// The keys of a section (name compared without case) in file order, values as
+// the file holds them after the '='.
+std::vector<std::pair<std::string, std::string>> IniSection(const std::string& iniText,
+                                                            const std::string& section);
+// Reads a whole file; "" when missing.
+std::string ReadWholeFile(const std::string& path);

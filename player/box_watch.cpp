@@ -1,0 +1,137 @@
+#include "player/box_watch.h"
+
+#include <string.h>
+#include <string>
+
+#include "player/log.h"
+#include "player/volume_watch.h"
+
+typedef int(WINAPI* MessageBoxAFunction)(HWND, LPCSTR, LPCSTR, UINT);
+
+static MessageBoxAFunction g_realMessageBoxA;
+static HWND g_playerWindow;
+
+// One box at a time per thread: what the hook saw of the box being shown.
+struct BoxSighting {
+    HWND box;
+    bool shown;
+    std::string caption;
+    std::string text;
+};
+static thread_local BoxSighting* t_sighting;
+
+static std::string WindowText(HWND window) {
+    char text[4096];
+    text[0] = '\0';
+    GetWindowTextA(window, text, sizeof(text));
+    return text;
+}
+
+static bool IsDialogClass(HWND window) {
+    char name[64];
+    name[0] = '\0';
+    GetClassNameA(window, name, sizeof(name));
+    return strcmp(name, "#32770") == 0;
+}
+
+static void PressFirstButton(HWND box) {
+    static const int kButtons[] = {IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE};
+    for (int id : kButtons) {
+        HWND button = GetDlgItem(box, id);
+        if (button && (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE)) {
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)button);
+            return;
+        }
+    }
+    PostMessageA(box, WM_CLOSE, 0, 0);
+}
+
+static LRESULT CALLBACK CloseBoxHook(int code, WPARAM wParam, LPARAM lParam) {
+    BoxSighting* sighting = t_sighting;
+    HWND window = (HWND)wParam;
+    if (sighting && code == HCBT_CREATEWND && !sighting->box && IsDialogClass(window)) {
+        sighting->box = window;
+    }
+    if (sighting && code == HCBT_ACTIVATE && window == sighting->box && !sighting->shown) {
+        sighting->shown = true;
+        sighting->caption = WindowText(window);
+        sighting->text = WindowText(GetDlgItem(window, 0xFFFF));
+        PressFirstButton(window);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+static std::string OwnerName(HWND owner) {
+    if (owner == nullptr) {
+        return "none";
+    }
+    return owner == g_playerWindow ? "player" : Hex((uintptr_t)owner);
+}
+
+static int WINAPI LoggedMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    unsigned calledAt = Now();
+    long volume = ReadSpeakersVolume();
+    BoxSighting sighting{nullptr, false, std::string(), std::string()};
+    t_sighting = &sighting;
+    HHOOK hook = SetWindowsHookExA(WH_CBT, CloseBoxHook, nullptr, GetCurrentThreadId());
+    int result = g_realMessageBoxA(owner, text, caption, type);
+    UnhookWindowsHookEx(hook);
+    t_sighting = nullptr;
+    LogEvent(
+        "box",
+        "called=" + std::to_string(calledAt) + " caption=" + Quote(caption ? caption : "") +
+            " text=" + Quote(text ? text : "") + " owner=" + OwnerName(owner) +
+            " type=" + Hex(type) + " volume=" + std::to_string(volume) +
+            " shown=" + (sighting.shown ? "1" : "0") + " shown-caption=" + Quote(sighting.caption) +
+            " shown-text=" + Quote(sighting.text) + " result=" + std::to_string(result) +
+            " thread=" +
+            (GetCurrentThreadId() == GetWindowThreadProcessId(g_playerWindow, nullptr) ? "host"
+                                                                                       : "other"));
+    return result;
+}
+
+static IMAGE_THUNK_DATA32* FindImportSlot(HMODULE module, const char* dll, const char* name) {
+    BYTE* base = (BYTE*)module;
+    IMAGE_DOS_HEADER* dos = (IMAGE_DOS_HEADER*)base;
+    IMAGE_NT_HEADERS32* nt = (IMAGE_NT_HEADERS32*)(base + dos->e_lfanew);
+    IMAGE_DATA_DIRECTORY directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (directory.VirtualAddress == 0) {
+        return nullptr;
+    }
+    for (IMAGE_IMPORT_DESCRIPTOR* import =
+             (IMAGE_IMPORT_DESCRIPTOR*)(base + directory.VirtualAddress);
+         import->Name; ++import) {
+        if (lstrcmpiA((const char*)(base + import->Name), dll) != 0) {
+            continue;
+        }
+        // The name table survives binding; without one the slots are all there is.
+        DWORD namesRva =
+            import->OriginalFirstThunk ? import->OriginalFirstThunk : import->FirstThunk;
+        IMAGE_THUNK_DATA32* names = (IMAGE_THUNK_DATA32*)(base + namesRva);
+        IMAGE_THUNK_DATA32* slots = (IMAGE_THUNK_DATA32*)(base + import->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (names->u1.Ordinal & IMAGE_ORDINAL_FLAG32) {
+                continue;
+            }
+            IMAGE_IMPORT_BY_NAME* byName = (IMAGE_IMPORT_BY_NAME*)(base + names->u1.AddressOfData);
+            if (strcmp((const char*)byName->Name, name) == 0) {
+                return slots;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool WatchMessageBoxes(HMODULE plugin, HWND playerWindow) {
+    g_playerWindow = playerWindow;
+    IMAGE_THUNK_DATA32* slot = FindImportSlot(plugin, "USER32.dll", "MessageBoxA");
+    if (slot == nullptr) {
+        return false;
+    }
+    DWORD protection = 0;
+    VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &protection);
+    g_realMessageBoxA = (MessageBoxAFunction)slot->u1.Function;
+    slot->u1.Function = (DWORD)(uintptr_t)LoggedMessageBoxA;
+    VirtualProtect(slot, sizeof(*slot), protection, &protection);
+    return true;
+}

@@ -1,0 +1,105 @@
+#include "player/dialog_actions.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "player/log.h"
+
+struct DialogSearch {
+    HWND owner;
+    HWND found;
+};
+
+static BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
+    DialogSearch* search = (DialogSearch*)data;
+    char name[64];
+    name[0] = '\0';
+    GetClassNameA(window, name, sizeof(name));
+    if (strcmp(name, "#32770") == 0 && GetWindow(window, GW_OWNER) == search->owner &&
+        IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static HWND FindOpenDialog(HWND owner) {
+    DialogSearch search{owner, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchDialog, (LPARAM)&search);
+    return search.found;
+}
+
+static std::string TextOf(HWND window) {
+    char text[4096];
+    text[0] = '\0';
+    GetWindowTextA(window, text, sizeof(text));
+    return text;
+}
+
+static std::string ClassOf(HWND window) {
+    char name[64];
+    name[0] = '\0';
+    GetClassNameA(window, name, sizeof(name));
+    return name;
+}
+
+static void DumpDialog(HWND dialog) {
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    LogEvent("dialog-window",
+             "caption=" + Quote(TextOf(dialog)) + " left=" + std::to_string(rect.left) +
+                 " top=" + std::to_string(rect.top) + " right=" + std::to_string(rect.right) +
+                 " bottom=" + std::to_string(rect.bottom) +
+                 " full-cx=" + std::to_string(GetSystemMetrics(SM_CXFULLSCREEN)) +
+                 " full-cy=" + std::to_string(GetSystemMetrics(SM_CYFULLSCREEN)) +
+                 " icon-big=" + (SendMessageA(dialog, WM_GETICON, ICON_BIG, 0) ? "1" : "0") +
+                 " style=" + Hex(GetWindowLongA(dialog, GWL_STYLE)));
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        std::string kind = ClassOf(child);
+        std::string check = "-";
+        if (lstrcmpiA(kind.c_str(), "Button") == 0) {
+            check = std::to_string(SendMessageA(child, BM_GETCHECK, 0, 0));
+        }
+        LogEvent("dialog-control", "id=" + std::to_string((short)GetWindowLongA(child, GWL_ID)) +
+                                       " class=" + Quote(kind) + " text=" + Quote(TextOf(child)) +
+                                       " check=" + check +
+                                       " style=" + Hex(GetWindowLongA(child, GWL_STYLE)));
+    }
+}
+
+static void PressKey(HWND dialog, WPARAM key) {
+    // The modal loop's IsDialogMessage turns the key into the dialog's command,
+    // as it does for a key the user presses on the focused control.
+    HWND focus = GetFocus();
+    HWND target = focus && (focus == dialog || IsChild(dialog, focus)) ? focus : dialog;
+    PostMessageA(target, WM_KEYDOWN, key, 1);
+    PostMessageA(target, WM_KEYUP, key, 0xC0000001);
+}
+
+void RunDialogAction(HWND playerWindow, const std::string& arg) {
+    HWND dialog = FindOpenDialog(playerWindow);
+    if (dialog == nullptr) {
+        LogEvent("dialog-missing", "action=" + Quote(arg));
+        return;
+    }
+    LogEvent("dialog", "action=" + Quote(arg) + " window=" + Hex((uintptr_t)dialog));
+    if (arg.compare(0, 6, "click ") == 0) {
+        int id = atoi(arg.c_str() + 6);
+        HWND control = GetDlgItem(dialog, id);
+        if (control == nullptr) {
+            LogEvent("dialog-missing", "control=" + std::to_string(id));
+            return;
+        }
+        SendMessageA(control, BM_CLICK, 0, 0);
+    } else if (arg == "key esc") {
+        PressKey(dialog, VK_ESCAPE);
+    } else if (arg == "key enter") {
+        PressKey(dialog, VK_RETURN);
+    } else if (arg == "close") {
+        PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (arg == "dump") {
+        DumpDialog(dialog);
+    } else {
+        LogEvent("dialog-unknown", "action=" + Quote(arg));
+    }
+}

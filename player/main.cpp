@@ -1,0 +1,346 @@
+// The simulated player: loads Plugins\gen_vorlap.dll from its own folder,
+// runs the plug-in's lifecycle on its user-interface thread the way the real
+// player does, answers the plug-in's window messages, and logs all of it.
+#include <windows.h>
+#include <stdio.h>
+#include <set>
+#include <string>
+
+#include "player/box_watch.h"
+#include "player/dialog_actions.h"
+#include "player/log.h"
+#include "player/playback.h"
+#include "player/process_stats.h"
+#include "player/script.h"
+#include "player/volume_watch.h"
+
+// The plug-in's descriptor as the player reads it: seven 32-bit fields.
+struct GeneralPurposePlugin {
+    int version;
+    const char* description;
+    int (*init)();
+    void (*config)();
+    void (*quit)();
+    HWND hostWindow;
+    HINSTANCE module;
+};
+static_assert(sizeof(GeneralPurposePlugin) == 28, "seven 32-bit fields");
+typedef GeneralPurposePlugin* (*GetPluginFunction)();
+
+static Script g_script;
+static std::string g_folder; // with the trailing backslash
+static HWND g_window;
+static HMODULE g_module;
+static GeneralPurposePlugin* g_plugin;
+static unsigned g_initReturnedAt;
+static size_t g_nextAction;
+static int g_actionDepth;
+static bool g_quitDue;
+static bool g_quitCalled;
+static std::set<unsigned long> g_playerThreads;
+static std::string g_iniAtQuit;
+
+static std::string ReadFileText(const std::string& path, bool* exists = nullptr) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (exists) {
+        *exists = file != nullptr;
+    }
+    if (!file) {
+        return std::string();
+    }
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        text.append(buffer, got);
+    }
+    fclose(file);
+    return text;
+}
+
+static std::string IniPath() {
+    return g_folder + "Plugins\\plugin.ini";
+}
+
+static std::string CallName(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        return "C" + std::to_string((unsigned)LOWORD(wParam));
+    }
+    if (message == WM_USER) {
+        return "U" + std::to_string((int)lParam);
+    }
+    return "M" + Hex(message);
+}
+
+static LRESULT HandlePluginMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) {
+        return AnswerUserCall(wParam, lParam);
+    }
+    if (message == WM_COMMAND && PressPlayerButton(wParam)) {
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+static void CallQuit();
+
+static LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND || message >= WM_USER) {
+        bool fromOther = (InSendMessageEx(nullptr) & ISMEX_SEND) != 0;
+        LRESULT result = HandlePluginMessage(window, message, wParam, lParam);
+        LogEvent("msg", "call=" + CallName(message, wParam, lParam) + " id=" + Hex(message) +
+                            " w=" + std::to_string((int)wParam) + " l=" +
+                            std::to_string((int)lParam) + " r=" + std::to_string((int)result) +
+                            " from=" + (fromOther ? "other" : "host"));
+        ShowPlayerTitle(window);
+        return result;
+    }
+    if (message == WM_CLOSE) {
+        // The shutdown that keeps the window alive while the plug-in quits.
+        if (g_quitDue && !g_quitCalled) {
+            CallQuit();
+        }
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+static HWND CreatePlayerWindow(HINSTANCE instance) {
+    WNDCLASSA windowClass;
+    memset(&windowClass, 0, sizeof(windowClass));
+    windowClass.lpfnWndProc = PlayerWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = "VorlapSimulatedPlayer";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Winamp", WS_OVERLAPPEDWINDOW, 100,
+                                  100, 275, 116, nullptr, nullptr, instance, nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    return window;
+}
+
+static void CallConfig() {
+    if (!g_plugin || g_quitCalled || !g_plugin->config) {
+        LogEvent("config-skipped");
+        return;
+    }
+    LogEvent("config-call");
+    g_plugin->config();
+    LogEvent("config-return");
+}
+
+static void SetStateByUser(WPARAM button) {
+    PressPlayerButton(button);
+    ShowPlayerTitle(g_window);
+}
+
+static void RunAction(const ScriptAction& action) {
+    LogEvent("action", "verb=" + action.verb + " arg=" + Quote(action.arg) +
+                           " line=" + std::to_string(action.line));
+    if (action.verb == "config") {
+        CallConfig();
+    } else if (action.verb == "play") {
+        SetStateByUser(40045);
+    } else if (action.verb == "pause") {
+        SetStateByUser(40046);
+    } else if (action.verb == "stop") {
+        SetStateByUser(40047);
+    } else if (action.verb == "select") {
+        AnswerUserCall((WPARAM)atoi(action.arg.c_str()), 121);
+        ShowPlayerTitle(g_window);
+    } else if (action.verb == "seek") {
+        AnswerUserCall((WPARAM)atoi(action.arg.c_str()), 106);
+    } else if (action.verb == "dialog") {
+        RunDialogAction(g_window, action.arg);
+    } else if (action.verb == "mark") {
+        LogEvent("mark", "text=" + Quote(action.arg));
+    } else if (action.verb == "stats") {
+        LogProcessStats(g_playerThreads);
+    }
+}
+
+// Driven by a thread timer, so the schedule goes on inside the modal loops of
+// the plug-in's dialog and message boxes; an action that blocks (config) lets
+// the later ones run from the nested loop.
+static void CALLBACK OnScheduleTick(HWND, UINT, UINT_PTR, DWORD) {
+    const std::vector<ScriptAction>& actions = g_script.actions;
+    while (g_nextAction < actions.size() && actions[g_nextAction].at <= Now() - g_initReturnedAt) {
+        const ScriptAction& action = actions[g_nextAction++];
+        ++g_actionDepth;
+        RunAction(action);
+        --g_actionDepth;
+    }
+    if (!g_quitDue && g_actionDepth == 0 && Now() - g_initReturnedAt >= g_script.quitAt) {
+        g_quitDue = true;
+    }
+}
+
+static void CallQuit() {
+    g_quitCalled = true;
+    if (!g_plugin) {
+        return;
+    }
+    LogEvent("quit-call");
+    if (g_plugin->quit) {
+        g_plugin->quit();
+    }
+    LogEvent("quit-return");
+    LogVolumeAt("after-quit");
+    g_iniAtQuit = ReadFileText(IniPath());
+}
+
+// Answers messages (and runs the schedule) until the time has come.
+static void PumpUntil(unsigned until, bool* flag) {
+    for (;;) {
+        if (flag ? *flag : Now() >= until) {
+            return;
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (flag ? *flag : Now() >= until) {
+            return;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+static void LogDescriptor() {
+    GeneralPurposePlugin* p = g_plugin;
+    LogEvent("descriptor",
+             "address=" + Hex((uintptr_t)p) + " version=" + std::to_string(p->version) +
+                 " description=" + Quote(p->description ? p->description : "") +
+                 " has-description=" + (p->description ? "1" : "0") +
+                 " init=" + (p->init ? "1" : "0") + " config=" + (p->config ? "1" : "0") +
+                 " quit=" + (p->quit ? "1" : "0") + " window=" + Hex((uintptr_t)p->hostWindow) +
+                 " module=" + Hex((uintptr_t)p->module));
+}
+
+static void LoadPlugin() {
+    std::string path = g_folder + g_script.dllPath;
+    g_module = LoadLibraryA(path.c_str());
+    if (!g_module) {
+        LogEvent("load-failed", "path=" + Quote(path) + " error=" + std::to_string(GetLastError()));
+        return;
+    }
+    LogEvent("load", "path=" + Quote(path) + " module=" + Hex((uintptr_t)g_module));
+    GetPluginFunction get =
+        (GetPluginFunction)(void*)GetProcAddress(g_module, "winampGetGeneralPurposePlugin");
+    if (!get) {
+        LogEvent("export-missing");
+        return;
+    }
+    g_plugin = get();
+    if (!g_plugin) {
+        LogEvent("descriptor-null");
+        return;
+    }
+    LogDescriptor();
+    LogEvent("box-watch",
+             std::string("installed=") + (WatchMessageBoxes(g_module, g_window) ? "1" : "0"));
+    g_plugin->hostWindow = g_window;
+    g_plugin->module = g_module;
+}
+
+static void InitPlugin() {
+    if (!g_plugin) {
+        return;
+    }
+    LogVolumeAt("before-init");
+    LogEvent("init-call", "window=" + Hex((uintptr_t)g_plugin->hostWindow) +
+                              " module=" + Hex((uintptr_t)g_plugin->module));
+    int result = g_plugin->init ? g_plugin->init() : 0;
+    LogEvent("init-return", "value=" + std::to_string(result));
+    LogVolumeAt("after-init");
+    LogEvent("playback", "when=after-init current=" + std::to_string(g_playback.current) +
+                             " state=" + std::to_string(g_playback.state) +
+                             " position=" + std::to_string((int)AnswerUserCall(0, 105)));
+}
+
+static void ShutDown() {
+    if (g_script.windowAlive) {
+        LogEvent("shutdown", "mode=window-alive");
+        SendMessageA(g_window, WM_CLOSE, 0, 0);
+    } else {
+        LogEvent("shutdown", "mode=window-first");
+        SetStateByUser(40047);
+        DestroyWindow(g_window);
+        LogEvent("window-destroyed");
+        CallQuit();
+    }
+    if (g_module) {
+        LogEvent("free-library");
+        FreeLibrary(g_module);
+        LogEvent("free-library-return");
+    }
+    PumpUntil(Now() + g_script.after, nullptr);
+    if (g_plugin) {
+        bool changed = ReadFileText(IniPath()) != g_iniAtQuit;
+        LogEvent("ini-after-quit", changed ? "changed" : "unchanged");
+    }
+    if (g_script.windowAlive) {
+        DestroyWindow(g_window);
+        LogEvent("window-destroyed");
+    }
+}
+
+static void ApplyScriptState() {
+    Playback& p = g_playback;
+    p.playlist = g_script.playlist;
+    p.current = g_script.current;
+    p.state = g_script.state;
+    p.positionAtMark = g_script.position;
+    p.markTick = Now();
+    p.shuffle = g_script.shuffle;
+    p.loaded = p.current;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, sizeof(exe));
+    g_folder = exe;
+    g_folder.erase(g_folder.rfind('\\') + 1);
+    OpenLog(g_folder + "player.log");
+    if (__argc < 2) {
+        LogEvent("usage", "text=" + Quote("player.exe SCRIPT"));
+        return 2;
+    }
+    bool exists = false;
+    std::string text = ReadFileText(__argv[1], &exists);
+    std::string error;
+    if (!exists || !ParseScript(text, &g_script, &error)) {
+        LogEvent("script-error",
+                 "path=" + Quote(__argv[1]) + " text=" + Quote(exists ? error : "cannot read"));
+        return 2;
+    }
+    LogEvent("start", "folder=" + Quote(g_folder) + " script=" + Quote(__argv[1]));
+    bool speakers = OpenVolumeWatch();
+    if (speakers && g_script.setVolume) {
+        SetSpeakersVolume(g_script.volume);
+    }
+    LogEvent("mixer", std::string("speakers=") + (speakers ? "1" : "0") +
+                          " volume=" + std::to_string(ReadSpeakersVolume()));
+    StartVolumePoll();
+    ApplyScriptState();
+    g_window = CreatePlayerWindow(instance);
+    LogEvent("window", "handle=" + Hex((uintptr_t)g_window) +
+                           " thread=" + std::to_string(GetCurrentThreadId()));
+    ShowPlayerTitle(g_window);
+    g_playerThreads = ProcessThreads();
+    if (g_script.noPlugin) {
+        LogEvent("noplugin");
+    } else {
+        LoadPlugin();
+    }
+    InitPlugin();
+    g_initReturnedAt = Now();
+    SetTimer(nullptr, 0, 5, OnScheduleTick);
+    PumpUntil(0, &g_quitDue);
+    ShutDown();
+    StopVolumePoll();
+    LogEvent("exit", "code=0");
+    CloseLog();
+    return 0;
+}

@@ -1,0 +1,119 @@
+#include "player/playback.h"
+
+#include "player/log.h"
+
+Playback g_playback;
+
+static const int kSelectEntry = 121;
+static const int kPlayState = 104;
+static const int kPosition = 105;
+static const int kJumpToTime = 106;
+static const int kPlaylistIndex = 125;
+static const int kShuffle = 250;
+
+static const WPARAM kButtonPlay = 40045;
+static const WPARAM kButtonPause = 40046;
+static const WPARAM kButtonStop = 40047;
+
+int PositionNow() {
+    const Playback& p = g_playback;
+    if (p.state == kPlaying) {
+        return p.positionAtMark + (int)(Now() - p.markTick);
+    }
+    return p.positionAtMark;
+}
+
+static void SetPosition(int position) {
+    g_playback.positionAtMark = position;
+    g_playback.markTick = Now();
+}
+
+static void SetState(int state) {
+    int position = PositionNow();
+    g_playback.state = state;
+    SetPosition(position);
+}
+
+LRESULT AnswerUserCall(WPARAM argument, LPARAM call) {
+    Playback& p = g_playback;
+    switch (call) {
+    case kPlaylistIndex:
+        return p.current;
+    case kPosition:
+        return p.state == kStopped ? -1 : PositionNow();
+    case kPlayState:
+        return p.state;
+    case kShuffle:
+        return p.shuffle;
+    case kSelectEntry: {
+        int index = (int)argument;
+        if (index >= 0 && index < (int)p.playlist.size()) {
+            p.current = index;
+        }
+        return 0;
+    }
+    case kJumpToTime: {
+        if (p.state == kStopped) {
+            return -1;
+        }
+        int position = (int)argument;
+        SetPosition(position < 0 ? 0 : position);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool PressPlayerButton(WPARAM id) {
+    Playback& p = g_playback;
+    if (id == kButtonPlay) {
+        if (p.state == kPaused && p.loaded == p.current) {
+            SetState(kPlaying);
+        } else if (!p.playlist.empty()) {
+            p.state = kPlaying;
+            p.loaded = p.current;
+            SetPosition(0);
+        }
+        return true;
+    }
+    if (id == kButtonPause) {
+        if (p.state == kPlaying) {
+            SetState(kPaused);
+        } else if (p.state == kPaused) {
+            SetState(kPlaying);
+        }
+        return true;
+    }
+    if (id == kButtonStop) {
+        p.state = kStopped;
+        SetPosition(0);
+        return true;
+    }
+    return false;
+}
+
+std::string PlayerTitle() {
+    const Playback& p = g_playback;
+    if (p.current < 0 || p.current >= (int)p.playlist.size()) {
+        return "Winamp";
+    }
+    std::string title = std::to_string(p.current + 1) + ". " + p.playlist[p.current] + " - Winamp";
+    if (p.state == kPaused) {
+        title += " [Paused]";
+    } else if (p.state != kPlaying) {
+        title += " [Stopped]";
+    }
+    return title;
+}
+
+void ShowPlayerTitle(HWND window) {
+    static std::string shown;
+    std::string title = PlayerTitle();
+    if (window == nullptr || title == shown) {
+        return;
+    }
+    shown = title;
+    SetWindowTextA(window, title.c_str());
+    LogEvent("title", "text=" + Quote(title));
+}

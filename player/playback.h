@@ -1,0 +1,30 @@
+// What the player is doing: its playlist, the current entry, the play state
+// and a position that runs with the clock while playing.
+#pragma once
+
+#include <windows.h>
+#include <string>
+#include <vector>
+
+enum PlayStateValue { kStopped = 0, kPlaying = 1, kPaused = 3 };
+
+struct Playback {
+    std::vector<std::string> playlist;
+    int current = 0;
+    int state = kStopped;
+    int positionAtMark = 0; // the position when markTick was taken
+    unsigned markTick = 0;  // Now() when positionAtMark was taken
+    int shuffle = 0;
+    int loaded = 0; // the entry that Play started last; a paused player resumes only that one
+};
+
+extern Playback g_playback;
+
+int PositionNow();
+// Answers a WM_USER call (lParam) with its argument (wParam).
+LRESULT AnswerUserCall(WPARAM argument, LPARAM call);
+// The three buttons; false for any other command id.
+bool PressPlayerButton(WPARAM id);
+std::string PlayerTitle();
+// Sets the window title from the state and logs it when it changed.
+void ShowPlayerTitle(HWND window);

@@ -1,0 +1,179 @@
+#include "player/script.h"
+
+#include <algorithm>
+#include <stdlib.h>
+
+static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        char next = text[i + 1];
+        if (next == 't') {
+            out += '\t';
+            ++i;
+        } else if (next == '\\') {
+            out += '\\';
+            ++i;
+        } else if (next == 'x' && i + 3 < text.size() && HexDigit(text[i + 2]) >= 0 &&
+                   HexDigit(text[i + 3]) >= 0) {
+            out += (char)(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+static std::string FirstWord(const std::string& text, std::string* rest) {
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) {
+        rest->clear();
+        return std::string();
+    }
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) {
+        rest->clear();
+        return text.substr(start);
+    }
+    *rest = text.substr(end + 1);
+    return text.substr(start, end - start);
+}
+
+static bool ReadNumber(const std::string& text, long* value) {
+    std::string rest;
+    std::string word = FirstWord(text, &rest);
+    if (word.empty() || rest.find_first_not_of(' ') != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    *value = strtol(word.c_str(), &end, 10);
+    return *end == '\0';
+}
+
+static bool ParseQuit(const std::string& rest, Script* script) {
+    std::string mode;
+    std::string time = FirstWord(rest, &mode);
+    long value = 0;
+    if (!ReadNumber(time, &value) || value < 0) {
+        return false;
+    }
+    script->quitAt = (unsigned)value;
+    std::string tail;
+    std::string word = FirstWord(mode, &tail);
+    if (word.empty() || word == "window-first") {
+        script->windowAlive = false;
+        return true;
+    }
+    if (word == "window-alive") {
+        script->windowAlive = true;
+        return true;
+    }
+    return false;
+}
+
+static bool ParseAt(const std::string& rest, int line, Script* script) {
+    std::string action;
+    std::string time = FirstWord(rest, &action);
+    long value = 0;
+    if (!ReadNumber(time, &value) || value < 0) {
+        return false;
+    }
+    std::string arg;
+    std::string verb = FirstWord(action, &arg);
+    static const char* const kVerbs[] = {"config", "play",   "pause", "stop", "select",
+                                         "seek",   "dialog", "mark",  "stats"};
+    if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
+        return false;
+    }
+    script->actions.push_back(ScriptAction{(unsigned)value, verb, arg, line});
+    return true;
+}
+
+static bool ParseLine(const std::string& text, int line, Script* script) {
+    std::string rest;
+    std::string word = FirstWord(text, &rest);
+    long value = 0;
+    if (word == "entry") {
+        script->playlist.push_back(Unescape(rest));
+        return true;
+    }
+    if (word == "at") {
+        return ParseAt(rest, line, script);
+    }
+    if (word == "quit") {
+        return ParseQuit(rest, script);
+    }
+    if (word == "noplugin") {
+        script->noPlugin = rest.find_first_not_of(' ') == std::string::npos;
+        return script->noPlugin;
+    }
+    if (word == "dll") {
+        script->dllPath = rest;
+        return !rest.empty();
+    }
+    if (!ReadNumber(rest, &value)) {
+        return false;
+    }
+    if (word == "current") {
+        script->current = (int)value;
+    } else if (word == "state") {
+        script->state = (int)value;
+    } else if (word == "position") {
+        script->position = (int)value;
+    } else if (word == "shuffle") {
+        script->shuffle = (int)value;
+    } else if (word == "volume") {
+        script->setVolume = true;
+        script->volume = value;
+    } else if (word == "after") {
+        script->after = (unsigned)value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ParseScript(const std::string& text, Script* script, std::string* error) {
+    size_t start = 0;
+    int line = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string content = text.substr(start, end - start);
+        start = end + 1;
+        ++line;
+        if (!content.empty() && content.back() == '\r') {
+            content.pop_back();
+        }
+        size_t first = content.find_first_not_of(" \t");
+        if (first == std::string::npos || content[first] == '#') {
+            continue;
+        }
+        if (!ParseLine(content.substr(first), line, script)) {
+            *error = "line " + std::to_string(line) + ": " + content;
+            return false;
+        }
+    }
+    std::stable_sort(script->actions.begin(), script->actions.end(),
+                     [](const ScriptAction& a, const ScriptAction& b) { return a.at < b.at; });
+    return true;
+}

@@ -1,0 +1,35 @@
+// The scenario a player run follows: the player's state before the plug-in
+// loads, then timed actions counted from the moment init returned.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ScriptAction {
+    unsigned at;      // ms after init returned
+    std::string verb; // config, play, pause, stop, select, seek, dialog, mark, stats
+    std::string arg;  // the rest of the line after the verb
+    int line;
+};
+
+struct Script {
+    std::vector<std::string> playlist;
+    int current = 0;
+    int state = 0; // 1 playing, 3 paused, else stopped
+    int position = 0;
+    int shuffle = 0;
+    bool setVolume = false;
+    long volume = 0;
+    std::vector<ScriptAction> actions; // in time order, ties in file order
+    unsigned quitAt = 1000;
+    bool windowAlive = false;
+    unsigned after = 300;
+    bool noPlugin = false;
+    std::string dllPath = "Plugins\\gen_vorlap.dll"; // relative to the player's folder
+};
+
+// \t, \\ and \xNN; any other backslash stays as it is.
+std::string Unescape(const std::string& text);
+
+// False with a message naming the line on the first line it cannot read.
+bool ParseScript(const std::string& text, Script* script, std::string* error);
