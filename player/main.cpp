@@ -36,6 +36,7 @@ static unsigned g_initReturnedAt;
 static size_t g_nextAction;
 static int g_actionDepth;
 static bool g_quitDue;
+static int g_quitOnSeen;
 static bool g_quitCalled;
 static std::set<unsigned long> g_playerThreads;
 static std::string g_iniAtQuit;
@@ -93,6 +94,10 @@ static LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wPara
                             std::to_string((int)lParam) + " r=" + std::to_string((int)result) +
                             " from=" + (fromOther ? "other" : "host"));
         ShowPlayerTitle(window);
+        if (fromOther && CallName(message, wParam, lParam) == g_script.quitOnCall &&
+            ++g_quitOnSeen == g_script.quitOnCount) {
+            g_quitDue = true;
+        }
         return result;
     }
     if (message == WM_CLOSE) {
@@ -154,6 +159,8 @@ static void RunAction(const ScriptAction& action) {
         RunDialogAction(g_window, action.arg);
     } else if (action.verb == "mark") {
         LogEvent("mark", "text=" + Quote(action.arg));
+    } else if (action.verb == "ini") {
+        LogEvent("ini", "text=" + Quote(ReadFileText(IniPath())));
     } else if (action.verb == "stats") {
         LogProcessStats(g_playerThreads);
     }

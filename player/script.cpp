@@ -67,14 +67,7 @@ static bool ReadNumber(const std::string& text, long* value) {
     return *end == '\0';
 }
 
-static bool ParseQuit(const std::string& rest, Script* script) {
-    std::string mode;
-    std::string time = FirstWord(rest, &mode);
-    long value = 0;
-    if (!ReadNumber(time, &value) || value < 0) {
-        return false;
-    }
-    script->quitAt = (unsigned)value;
+static bool ParseShutdownMode(const std::string& mode, Script* script) {
     std::string tail;
     std::string word = FirstWord(mode, &tail);
     if (word.empty() || word == "window-first") {
@@ -88,6 +81,34 @@ static bool ParseQuit(const std::string& rest, Script* script) {
     return false;
 }
 
+static bool ParseQuit(const std::string& rest, Script* script) {
+    std::string mode;
+    std::string time = FirstWord(rest, &mode);
+    long value = 0;
+    if (!ReadNumber(time, &value) || value < 0) {
+        return false;
+    }
+    script->quitAt = (unsigned)value;
+    return ParseShutdownMode(mode, script);
+}
+
+// quit-on CALL N [mode]: the shutdown follows the N-th answer to CALL from
+// another thread, so a test can quit at a chosen point of the worker's poll.
+static bool ParseQuitOn(const std::string& rest, Script* script) {
+    std::string tail;
+    std::string call = FirstWord(rest, &tail);
+    std::string mode;
+    std::string count = FirstWord(tail, &mode);
+    long value = 0;
+    if (call.empty() || !ReadNumber(count, &value) || value < 1) {
+        return false;
+    }
+    script->quitOnCall = call;
+    script->quitOnCount = (int)value;
+    script->quitAt = 20000; // in case the call never comes
+    return ParseShutdownMode(mode, script);
+}
+
 static bool ParseAt(const std::string& rest, int line, Script* script) {
     std::string action;
     std::string time = FirstWord(rest, &action);
@@ -97,8 +118,8 @@ static bool ParseAt(const std::string& rest, int line, Script* script) {
     }
     std::string arg;
     std::string verb = FirstWord(action, &arg);
-    static const char* const kVerbs[] = {"config", "play",   "pause", "stop", "select",
-                                         "seek",   "dialog", "mark",  "stats"};
+    static const char* const kVerbs[] = {"config", "play",   "pause", "stop",  "select",
+                                         "seek",   "dialog", "mark",  "stats", "ini"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
         return false;
     }
@@ -119,6 +140,9 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     }
     if (word == "quit") {
         return ParseQuit(rest, script);
+    }
+    if (word == "quit-on") {
+        return ParseQuitOn(rest, script);
     }
     if (word == "noplugin") {
         script->noPlugin = rest.find_first_not_of(' ') == std::string::npos;

@@ -23,6 +23,8 @@ struct Script {
     std::vector<ScriptAction> actions; // in time order, ties in file order
     unsigned quitAt = 1000;
     bool windowAlive = false;
+    std::string quitOnCall; // quit-on: shut down once this call from another thread...
+    int quitOnCount = 0;    // ...has been answered this many times
     unsigned after = 300;
     bool noPlugin = false;
     std::string dllPath = "Plugins\\gen_vorlap.dll"; // relative to the player's folder

@@ -281,14 +281,17 @@ PlayerRun RunPlayer(const PlayerSetup& setup) {
     std::string script;
     if (setup.makePluginsFolder) {
         CreateDirectoryA((run.folder + "\\Plugins").c_str(), nullptr);
-        CopyInto(bin + "\\gen_vorlap.dll", run.folder + "\\Plugins\\gen_vorlap.dll");
+        CopyInto(bin + "\\" + setup.dllFile, run.folder + "\\Plugins\\gen_vorlap.dll");
     } else {
         CreateDirectoryA((run.folder + "\\Loader").c_str(), nullptr);
-        CopyInto(bin + "\\gen_vorlap.dll", run.folder + "\\Loader\\gen_vorlap.dll");
+        CopyInto(bin + "\\" + setup.dllFile, run.folder + "\\Loader\\gen_vorlap.dll");
         script += "dll Loader\\gen_vorlap.dll\n";
     }
     if (setup.makePluginsFolder && setup.writeIni) {
         WriteWholeFile(run.folder + "\\Plugins\\plugin.ini", setup.ini);
+    }
+    for (const auto& file : setup.files) {
+        WriteWholeFile(run.folder + "\\" + file.first, file.second);
     }
     for (const std::string& line : setup.script) {
         script += line + "\n";

@@ -47,6 +47,11 @@ struct PlayerSetup {
     std::string ini;               // content of Plugins\plugin.ini
     bool makePluginsFolder = true; // false: no Plugins folder; the DLL then loads from Loader\ .
     std::vector<std::string> script;
+    // The file of the build's bin folder that goes in as Plugins\gen_vorlap.dll
+    // (a test plug-in instead of the shipped one).
+    std::string dllFile = "gen_vorlap.dll";
+    // More files for the player's folder: relative path, content.
+    std::vector<std::pair<std::string, std::string>> files;
 };
 
 struct PlayerRun {

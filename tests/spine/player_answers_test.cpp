@@ -1,0 +1,122 @@
+// The simulated player's answers, checked with a probe plug-in that sends
+// each message of a list: the scenario tests rely on these semantics.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <string>
+#include <vector>
+
+#include "harness/player_run.h"
+
+namespace {
+
+struct Step {
+    const char* probe;   // the probe line
+    int lowest, highest; // the answer's range (equal for an exact answer)
+    const char* title;   // the title after the step; nullptr: not checked
+};
+
+// From entry 2 of 3, paused at 5000 ms, shuffle on.
+const Step kSteps[] = {
+    {"U 125 0", 1, 1, nullptr},
+    {"U 104 0", 3, 3, nullptr},
+    {"U 105 0", 5000, 5000, nullptr},
+    {"U 250 0", 1, 1, nullptr},
+    {"U 121 7", 0, 0, "2. B\tTab - Winamp [Paused]"},
+    {"U 125 0", 1, 1, nullptr},
+    {"U 121 -1", 0, 0, nullptr},
+    {"U 125 0", 1, 1, nullptr},
+    {"U 121 2", 0, 0, "3. C - Three - Winamp [Paused]"},
+    {"U 125 0", 2, 2, nullptr},
+    {"U 104 0", 3, 3, nullptr},
+    {"U 105 0", 5000, 5000, nullptr},
+    {"U 106 -50", 0, 0, nullptr},
+    {"U 105 0", 0, 0, nullptr},
+    {"U 106 9000", 0, 0, nullptr},
+    {"U 105 0", 9000, 9000, nullptr},
+    {"C 40046", 0, 0, "3. C - Three - Winamp"},
+    {"U 104 0", 1, 1, nullptr},
+    {"C 40046", 0, 0, "3. C - Three - Winamp [Paused]"},
+    {"U 104 0", 3, 3, nullptr},
+    {"U 105 0", 9000, 9100, nullptr},
+    {"C 40047", 0, 0, "3. C - Three - Winamp [Stopped]"},
+    {"U 104 0", 0, 0, nullptr},
+    {"U 105 0", -1, -1, nullptr},
+    {"U 106 1000", -1, -1, nullptr},
+    {"U 105 0", -1, -1, nullptr},
+    {"C 40046", 0, 0, nullptr},
+    {"U 104 0", 0, 0, nullptr},
+    {"C 40045", 0, 0, "3. C - Three - Winamp"},
+    {"U 104 0", 1, 1, nullptr},
+    {"U 105 0", 0, 100, nullptr},
+    {"S 300", 0, 0, nullptr},
+    {"U 105 0", 300, 600, nullptr},
+    {"C 40046", 0, 0, nullptr},
+    {"C 40045", 0, 0, nullptr},
+    {"U 104 0", 1, 1, nullptr},
+    {"U 105 0", 300, 700, nullptr},
+    {"C 40045", 0, 0, nullptr},
+    {"U 105 0", 0, 100, nullptr},
+};
+
+TEST(PlayerAnswers, FollowTheHostContract) {
+    PlayerSetup setup;
+    setup.name = "player-answers";
+    setup.dllFile = "probe_plugin.dll";
+    setup.script = {"entry A - One", "entry B\\tTab", "entry C - Three", "current 1",
+                    "state 3",       "position 5000", "shuffle 1",       "quit 100"};
+    std::string probe;
+    for (const Step& step : kSteps) {
+        probe += std::string(step.probe) + "\n";
+    }
+    setup.files = {{"probe.txt", probe}};
+    PlayerRun run = RunPlayer(setup);
+    ASSERT_EQ(run.exitCode, 0) << run.LogText();
+    // Walks the log: each msg line is one probe step, and a title line right
+    // after it is the change that step caused.
+    std::string title;
+    size_t step = 0;
+    for (size_t i = 0; i < run.events.size(); ++i) {
+        const PlayerEvent& event = run.events[i];
+        if (event.event == "title") {
+            title = event.Field("text");
+        }
+        if (event.event != "msg") {
+            continue;
+        }
+        while (step < std::size(kSteps) && kSteps[step].probe[0] == 'S') {
+            ++step;
+        }
+        ASSERT_LT(step, std::size(kSteps)) << "expected no more messages\n" << run.LogText();
+        const Step& expected = kSteps[step++];
+        if (i + 1 < run.events.size() && run.events[i + 1].event == "title") {
+            title = run.events[i + 1].Field("text");
+        }
+        int result = (int)event.Number("r");
+        EXPECT_TRUE(result >= expected.lowest && result <= expected.highest)
+            << "after " << expected.probe << ": expected " << expected.lowest << ".."
+            << expected.highest << ", got " << result;
+        EXPECT_EQ(event.Field("from"), "host") << expected.probe;
+        if (expected.title) {
+            EXPECT_EQ(title, expected.title) << "after " << expected.probe;
+        }
+    }
+    EXPECT_EQ(step, std::size(kSteps)) << "expected every probe step to reach the player\n"
+                                       << run.LogText();
+}
+
+TEST(PlayerAnswers, MessagesFromAnotherThreadAreMarked) {
+    PlayerSetup setup;
+    setup.name = "player-other-thread";
+    setup.dllFile = "probe_plugin.dll";
+    setup.script = {"entry A - One", "quit 300"};
+    setup.files = {{"probe.txt", "U 125 0\nthread\nU 104 0\n"}};
+    PlayerRun run = RunPlayer(setup);
+    ASSERT_EQ(run.exitCode, 0) << run.LogText();
+    ASSERT_EQ(run.messages.size(), 2u) << run.LogText();
+    EXPECT_TRUE(run.messages[0].fromHostThread);
+    EXPECT_FALSE(run.messages[1].fromHostThread);
+    EXPECT_GT(run.messages[1].time, run.TimeOf("init-return") - 1);
+}
+
+} // namespace
