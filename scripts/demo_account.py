@@ -1,0 +1,173 @@
+"""Runs the demo's player sessions and prints a short account of each.
+Called by scripts/demo with Wine's environment set up."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+BUILD = os.path.abspath(sys.argv[1])
+FOLDER = os.path.join(BUILD, "demo")
+PLUGINS = os.path.join(FOLDER, "Plugins")
+INI = os.path.join(PLUGINS, "plugin.ini")
+
+PLAYLIST = [
+    "Miles Davis - So What",
+    "Nina Simone - Feeling Good",
+    "Thelonious Monk - 'Round Midnight",
+    "Dave Brubeck - Take Five",
+    "John Coltrane - Naima",
+    "Bill Evans - Peace Piece",
+    "Chet Baker - Almost Blue",
+    "Herbie Hancock - Cantaloupe Island",
+    "Ella Fitzgerald - Summertime",
+]
+CHANGED = PLAYLIST[:7] + ["Sonny Rollins - St. Thomas"] + PLAYLIST[8:]
+ENTRY = 7  # counted from 0: the title shows "8. ..."
+STATES = {1: "playing", 3: "paused", 0: "stopped"}
+
+LINE = re.compile(r'(\S+)=("(?:[^"\\]|\\.)*"|\S*)')
+
+
+def wine_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def unquote(value):
+    if value.startswith('"'):
+        value = value[1:-1]
+        value = re.sub(r"\\x([0-9A-Fa-f]{2})", lambda m: chr(int(m.group(1), 16)), value)
+        value = value.replace('\\"', '"').replace("\\t", "\t").replace("\\\\", "\\")
+    return value
+
+
+def read_log():
+    events = []
+    with open(os.path.join(FOLDER, "player.log"), encoding="latin-1") as log:
+        for line in log:
+            parts = line.rstrip("\n").split(" ", 2)
+            if len(parts) < 2:
+                continue
+            fields = {k: unquote(v) for k, v in LINE.findall(parts[2] if len(parts) > 2 else "")}
+            events.append((int(parts[0]), parts[1], fields))
+    return events
+
+
+def run(playlist, start, actions, quit_at):
+    script = [f"entry {e}" for e in playlist]
+    script += [f"current {start[0]}", f"state {start[1]}", f"position {start[2]}", "volume 52000"]
+    script += [f"at {t} {a}" for t, a in actions]
+    script.append(f"quit {quit_at}")
+    with open(os.path.join(FOLDER, "script.txt"), "w") as f:
+        f.write("\n".join(script) + "\n")
+    subprocess.run(
+        ["wine", wine_path(os.path.join(FOLDER, "player.exe")), wine_path(os.path.join(FOLDER, "script.txt"))],
+        check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return read_log()
+
+
+def first(events, name, **match):
+    for e in events:
+        if e[1] == name and all(e[2].get(k) == v for k, v in match.items()):
+            return e
+    return None
+
+
+def section():
+    if not os.path.exists(INI):
+        return ["    (no file)"]
+    lines, inside = [], False
+    with open(INI, encoding="latin-1") as f:
+        for line in f:
+            line = line.rstrip("\r\n")
+            if line.startswith("["):
+                inside = line == "[Vorlap]"
+            if inside and line:
+                lines.append("    " + line)
+    return lines
+
+
+def boxes(events):
+    for _, _, f in (e for e in events if e[1] == "box"):
+        print(f'  The plug-in said: "{f.get("text")}" (box captioned "{f.get("caption")}")')
+
+
+def where(events):
+    p = first(events, "playback", when="after-init")
+    if not p:
+        return "?"
+    f = p[2]
+    index, pos = int(f["current"]), int(f["position"])
+    seconds = f"{pos / 1000:.1f} s" if pos >= 0 else "no position"
+    return f'entry {index} ("{index + 1}. {CURRENT[index]}"), {STATES.get(int(f["state"]), "stopped")}, {seconds}'
+
+
+def ramp(events):
+    volumes = [(t, int(e["value"])) for t, n, e in events if n == "volume"]
+    init_return = first(events, "init-return")[0]
+    top = first(events, "volume-at", when="before-init")
+    top = int(top[2]["value"]) if top else 0
+    if top <= 0 or not volumes:
+        return "  (no speakers volume to show)"
+    bars = " ▁▂▃▄▅▆▇█"
+    cells, last = [], volumes[0][1]
+    samples = iter(volumes)
+    pending = next(samples, None)
+    for step in range(30):
+        t = init_return + step * 100
+        while pending and pending[0] <= t:
+            last = pending[1]
+            pending = next(samples, None)
+        cells.append(bars[min(8, round(8 * last / top))])
+    return f"  Speakers over the first 3 s, 0.1 s a cell: |{''.join(cells)}| (0 to {top})"
+
+
+def tracked(events):
+    other = [e for e in events if e[1] == "msg" and e[2].get("from") == "other"]
+    polls = [e for e in other if e[2].get("call") == "U105"]
+    return f"  The worker asked the player for its position {len(polls)} times, every 2 s, from its own thread."
+
+
+def main():
+    global CURRENT
+    shutil.rmtree(FOLDER, ignore_errors=True)
+    os.makedirs(PLUGINS)
+    shutil.copy(os.path.join(BUILD, "bin", "player.exe"), FOLDER)
+    shutil.copy(os.path.join(BUILD, "bin", "gen_vorlap.dll"), PLUGINS)
+    size = os.path.getsize(os.path.join(PLUGINS, "gen_vorlap.dll"))
+
+    print(f"Vorlap demo: gen_vorlap.dll ({size} bytes) in the simulated player under Wine\n")
+
+    CURRENT = PLAYLIST
+    print("1. First start, no settings yet. The player is playing entry 7 when it starts.")
+    events = run(PLAYLIST, (ENTRY, 1, 80000), [
+        (300, "seek 80300"), (500, "config"), (800, "dialog click 1003"), (900, "dialog click 1001"),
+        (1000, "dialog click 101")], 3500)
+    d = first(events, "descriptor")
+    print(f'  The player loaded the plug-in: version {d[2].get("version")}, "{d[2].get("description")}".')
+    boxes(events)
+    print('  Nothing was remembered yet, so it stepped aside. The listener opens its options, ticks')
+    print('  "Enable plugin" and "Save position while playing", presses OK, and goes on listening;')
+    print("  the player quits 83 seconds into the song. The settings file now holds:")
+    print("\n".join(section()))
+
+    print("\n2. Next start: the same playlist; the player comes up stopped on entry 0.")
+    events = run(PLAYLIST, (0, 0, 0), [], 5000)
+    print(f"  Vorlap restored: {where(events)}.")
+    print(ramp(events))
+    print(tracked(events))
+    print("  What quit wrote:")
+    print("\n".join(section()))
+
+    CURRENT = CHANGED
+    print("\n3. A start after the playlist changed: entry 7 now holds another song.")
+    events = run(CHANGED, (2, 3, 15000), [], 1500)
+    boxes(events)
+    print(f"  The player was put back as it was: {where(events)}.")
+    print("  Vorlap is now switched off until it is enabled again in its options:")
+    print("\n".join(l for l in section() if "Enable Plugin" in l))
+
+
+if __name__ == "__main__":
+    main()
