@@ -7,7 +7,7 @@
 #include "shell/lifecycle.h"
 #include "tracking/tracker_worker.h"
 
-static const char kAboutLine[] = "Resumes where you stopped listening";
+static const char kAboutLine[] = "Resumes where you left off";
 
 static HWND g_fadeLabel;
 
