@@ -27,9 +27,8 @@ static bool FindSpeakersLine(MIXERLINEA* line) {
     SpeakerVolume& v = g_speakerVolume;
     MIXERCAPSA caps;
     memset(&caps, 0, sizeof(caps));
-    if (mixerGetDevCapsA(0, &caps, sizeof(caps)) != MMSYSERR_NOERROR) {
-        return false;
-    }
+    // Without a mixer device the caps stay zeroed: no destinations.
+    mixerGetDevCapsA(0, &caps, sizeof(caps));
     for (DWORD destination = 0; destination < caps.cDestinations; ++destination) {
         memset(line, 0, sizeof(*line));
         line->cbStruct = sizeof(MIXERLINEA);
