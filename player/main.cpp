@@ -9,6 +9,7 @@
 #include "player/box_watch.h"
 #include "player/dialog_actions.h"
 #include "player/log.h"
+#include "player/mixer_watch.h"
 #include "player/playback.h"
 #include "player/process_stats.h"
 #include "player/script.h"
@@ -247,6 +248,12 @@ static void LoadPlugin() {
     LogDescriptor();
     LogEvent("box-watch",
              std::string("installed=") + (WatchMessageBoxes(g_module, g_window) ? "1" : "0"));
+    if (g_script.mixer != MixerWatch::Off) {
+        LogEvent("mixer-watch",
+                 std::string("installed=") +
+                     (WatchMixerCalls(g_module, g_script.mixer) ? "1" : "0") +
+                     " volume-control=" + (g_script.mixer == MixerWatch::Log ? "1" : "0"));
+    }
     g_plugin->hostWindow = g_window;
     g_plugin->module = g_module;
 }

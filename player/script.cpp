@@ -127,6 +127,23 @@ static bool ParseAt(const std::string& rest, int line, Script* script) {
     return true;
 }
 
+static bool ParseMixer(const std::string& rest, Script* script) {
+    std::string tail;
+    std::string mode = FirstWord(rest, &tail);
+    if (tail.find_first_not_of(' ') != std::string::npos) {
+        return false;
+    }
+    if (mode == "watch") {
+        script->mixer = MixerWatch::Log;
+        return true;
+    }
+    if (mode == "no-volume-control") {
+        script->mixer = MixerWatch::NoVolumeControl;
+        return true;
+    }
+    return false;
+}
+
 static bool ParseLine(const std::string& text, int line, Script* script) {
     std::string rest;
     std::string word = FirstWord(text, &rest);
@@ -147,6 +164,9 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     if (word == "noplugin") {
         script->noPlugin = rest.find_first_not_of(' ') == std::string::npos;
         return script->noPlugin;
+    }
+    if (word == "mixer") {
+        return ParseMixer(rest, script);
     }
     if (word == "dll") {
         script->dllPath = rest;

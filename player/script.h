@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "player/mixer_watch.h"
+
 struct ScriptAction {
     unsigned at;      // ms after init returned
     std::string verb; // config, play, pause, stop, select, seek, dialog, mark, stats
@@ -28,6 +30,7 @@ struct Script {
     unsigned after = 300;
     bool noPlugin = false;
     std::string dllPath = "Plugins\\gen_vorlap.dll"; // relative to the player's folder
+    MixerWatch mixer = MixerWatch::Off;
 };
 
 // \t, \\ and \xNN; any other backslash stays as it is.
