@@ -71,13 +71,14 @@ void OpenSpeakerVolume() {
         v.available = 0;
         return;
     }
-    v.available = 1;
     if (!FindVolumeControl(line)) {
-        // Nothing to fade: the line keeps whatever volume it has.
+        // Nothing to fade: the line keeps whatever volume it has, and no
+        // control id that the mixer did not hand out is ever used.
         mixerClose(v.handle);
         v.available = 0;
         return;
     }
+    v.available = 1;
     FillDetails();
     mixerGetControlDetailsA((HMIXEROBJ)v.handle, &v.details, MIXER_GETCONTROLDETAILSF_VALUE);
     v.startup = v.value;

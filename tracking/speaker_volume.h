@@ -7,7 +7,7 @@
 
 struct SpeakerVolume {
     HMIXER handle;
-    uint8_t available; // a speakers destination was found
+    uint8_t available; // a speakers destination with a volume control was found
     DWORD controlId;
     uint32_t startup; // the volume found at init
     MIXERCONTROLDETAILS details;
