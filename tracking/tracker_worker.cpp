@@ -1,5 +1,6 @@
 #include "tracking/tracker_worker.h"
 
+#include <string.h>
 #include <windows.h>
 
 #include "restore/song_name.h"
@@ -58,16 +59,23 @@ static void TrackOnce() {
     const int32_t index = QueryPlaylistIndex();
     const int32_t position = QueryPosition();
     const int32_t state = QueryPlayState();
-    if (Stopping()) {
-        return;
-    }
     PlaybackMark& mark = g_playbackMark;
     if (position > 0) {
+        const bool withName = g_pluginSettings.CheckSongName != 0;
+        char name[kSongNameSize];
+        if (withName) {
+            CaptureSongName(name, sizeof(name));
+        }
+        // The player destroys its window just before quit; a poll it did not
+        // live through holds zeros or an empty title, not a playback point.
+        if (!IsWindow(HostWindow())) {
+            return;
+        }
         mark.SeekOfFile = position;
         mark.PlaylistPosition = index;
         mark.Status = state;
-        if (g_pluginSettings.CheckSongName) {
-            CaptureSongName(mark.LastSongName, sizeof(mark.LastSongName));
+        if (withName) {
+            memcpy(mark.LastSongName, name, sizeof(name));
         }
     }
     if (g_pluginSettings.Mode != SaveWhilePlaying || Stopping()) {
