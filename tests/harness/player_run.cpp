@@ -8,7 +8,6 @@
 
 static const char kBinDir[] = VORLAP_BIN_DIR;
 static const char kWorkDir[] = VORLAP_WORK_DIR;
-static const DWORD kRunTimeoutMs = 60000;
 
 std::string ReadWholeFile(const std::string& path) {
     FILE* file = fopen(path.c_str(), "rb");
@@ -218,7 +217,7 @@ static bool CopyInto(const std::string& from, const std::string& to) {
     return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
 }
 
-static int StartAndWait(const std::string& folder) {
+static int StartAndWait(const std::string& folder, DWORD timeoutMs) {
     std::string command = "\"" + folder + "\\player.exe\" script.txt";
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof(startup));
@@ -232,7 +231,7 @@ static int StartAndWait(const std::string& folder) {
         return -2;
     }
     int exitCode = -1;
-    if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         exitCode = (int)code;
@@ -297,7 +296,7 @@ PlayerRun RunPlayer(const PlayerSetup& setup) {
         script += line + "\n";
     }
     WriteWholeFile(run.folder + "\\script.txt", script);
-    run.exitCode = StartAndWait(run.folder);
+    run.exitCode = StartAndWait(run.folder, setup.timeoutMs);
     run.log = SplitLines(ReadWholeFile(run.folder + "\\player.log"));
     run.ini = ReadWholeFile(run.folder + "\\Plugins\\plugin.ini");
     ReadEvents(&run);

@@ -52,10 +52,12 @@ struct PlayerSetup {
     std::string dllFile = "gen_vorlap.dll";
     // More files for the player's folder: relative path, content.
     std::vector<std::pair<std::string, std::string>> files;
+    // The player is killed when it runs longer (the benchmark runs a minute).
+    unsigned timeoutMs = 60000;
 };
 
 struct PlayerRun {
-    int exitCode = -1; // -1 when the player had to be killed after 60 s
+    int exitCode = -1; // -1 when the player had to be killed (setup.timeoutMs)
     std::vector<std::string> log;
     std::vector<PlayerEvent> events;
     std::vector<HostMessage> messages;
@@ -73,7 +75,7 @@ struct PlayerRun {
 };
 
 // Copies player.exe and the DLL into the setup's folder, runs the player
-// there (killed after 60 s) and parses what it left. Safe to call from
+// there (killed after setup.timeoutMs) and parses what it left. Safe to call from
 // several threads with different names.
 PlayerRun RunPlayer(const PlayerSetup& setup);
 
