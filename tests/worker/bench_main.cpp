@@ -1,0 +1,170 @@
+// worker_bench [SECONDS]: runs the shipped DLL in the simulated player for a
+// minute (the worker's two-second pause is real time), in save-while-playing
+// mode with the song name (the costliest cycle: three queries, the title and
+// ten INI writes) and in save-on-exit mode, beside a player without the
+// plug-in, and prints the worker's CPU time per cycle, the players' handle
+// counts and private memory at the start and the end, and the DLL's size.
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <thread>
+
+#include "worker_checks.h"
+
+struct Stats {
+    bool found = false;
+    unsigned long long workerUs = 0; // the idle-priority thread
+    unsigned long long otherUs = 0;  // any other thread the plug-in brought
+    long long handles = 0;
+    long long privateBytes = 0;
+};
+
+// The n-th "stats" line and the "stats-thread" lines logged just before it.
+static Stats ReadStats(const PlayerRun& run, int n) {
+    Stats stats;
+    std::vector<const PlayerEvent*> threads;
+    int seen = 0;
+    for (const PlayerEvent& event : run.events) {
+        if (event.event == "stats-thread") {
+            threads.push_back(&event);
+            continue;
+        }
+        if (event.event != "stats") {
+            continue;
+        }
+        if (seen++ < n) {
+            threads.clear();
+            continue;
+        }
+        for (const PlayerEvent* thread : threads) {
+            const unsigned long long us = strtoull(thread->Field("cpu-us").c_str(), nullptr, 10);
+            (thread->Field("priority") == "-15" ? stats.workerUs : stats.otherUs) += us;
+        }
+        // Wine answers neither the handle count nor PrivateUsage; the player
+        // then also counts them the long way.
+        stats.handles = event.Number("handles");
+        if (stats.handles == 0) {
+            stats.handles = event.Number("handles-probed");
+        }
+        stats.privateBytes = strtoll(event.Field("private").c_str(), nullptr, 10);
+        if (stats.privateBytes == 0) {
+            stats.privateBytes = strtoll(event.Field("private-committed").c_str(), nullptr, 10);
+        }
+        stats.found = true;
+        return stats;
+    }
+    return stats;
+}
+
+static long long FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        return -1;
+    }
+    return ((long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+}
+
+static PlayerSetup BenchSetup(const std::string& name, bool withPlugin, const char* mode,
+                              unsigned seconds) {
+    const unsigned first = 1000; // after the first poll
+    const unsigned last = first + seconds * 1000;
+    PlayerSetup setup;
+    setup.name = name;
+    setup.ini = VorlapIni(RestoringKeys({{"Mode", mode}}));
+    setup.script = ScenarioPlaylist();
+    if (!withPlugin) {
+        setup.script.push_back("noplugin");
+    }
+    setup.script.push_back("at " + std::to_string(first) + " stats");
+    setup.script.push_back("at " + std::to_string(last) + " stats");
+    setup.script.push_back("quit " + std::to_string(last + 500));
+    setup.timeoutMs = last + 60000;
+    return setup;
+}
+
+static std::string Kib(long long bytes) {
+    char text[32];
+    snprintf(text, sizeof(text), "%.1f KiB", bytes / 1024.0);
+    return text;
+}
+
+struct Cycles {
+    int count = 0;
+    double seconds = 0;
+    unsigned long long workerUs = 0;
+};
+
+// The polls between the two "stats" lines and the worker's CPU time over them.
+static Cycles CountCycles(const PlayerRun& run) {
+    Cycles cycles;
+    const std::vector<PlayerEvent> stats = run.All("stats");
+    const unsigned from = stats.front().time;
+    const unsigned to = stats.back().time;
+    for (const WorkerPoll& poll : WorkerPolls(run)) {
+        if (poll.time > from && poll.time <= to) {
+            ++cycles.count;
+        }
+    }
+    cycles.seconds = (to - from) / 1000.0;
+    cycles.workerUs = ReadStats(run, 1).workerUs - ReadStats(run, 0).workerUs;
+    return cycles;
+}
+
+static bool Measured(const PlayerRun& run) {
+    if (run.exitCode == 0 && run.All("stats").size() == 2) {
+        return true;
+    }
+    fprintf(stderr, "the player run failed (exit %d)\n%s", run.exitCode, run.LogText().c_str());
+    return false;
+}
+
+static void PrintCycles(const char* mode, const Cycles& cycles) {
+    printf("Worker CPU per cycle, %s: %.3f ms (%.1f ms over %d cycles in %.1f s)\n", mode,
+           cycles.count ? cycles.workerUs / 1000.0 / cycles.count : 0.0, cycles.workerUs / 1000.0,
+           cycles.count, cycles.seconds);
+}
+
+int main(int argc, char** argv) {
+    const unsigned seconds = argc > 1 ? (unsigned)atoi(argv[1]) : 62;
+    printf("Running three players for %u s: the plug-in in each save mode, and none...\n", seconds);
+    fflush(stdout);
+    PlayerRun whilePlaying, onExit, baseline;
+    std::thread second(
+        [&] { onExit = RunPlayer(BenchSetup("bench-on-exit", true, "1", seconds)); });
+    std::thread third(
+        [&] { baseline = RunPlayer(BenchSetup("bench-baseline", false, "0", seconds)); });
+    whilePlaying = RunPlayer(BenchSetup("bench-while-playing", true, "0", seconds));
+    second.join();
+    third.join();
+    if (!Measured(whilePlaying) || !Measured(onExit) || !Measured(baseline)) {
+        return 1;
+    }
+
+    const Stats start = ReadStats(whilePlaying, 0);
+    const Stats end = ReadStats(whilePlaying, 1);
+    const Stats baseStart = ReadStats(baseline, 0);
+    const Stats baseEnd = ReadStats(baseline, 1);
+    printf("\n| Figure | Start | End |\n|---|---|---|\n");
+    printf("| Worker CPU time, save-while-playing | %.1f ms | %.1f ms |\n", start.workerUs / 1000.0,
+           end.workerUs / 1000.0);
+    printf("| Player handles, with the plug-in | %lld | %lld |\n", start.handles, end.handles);
+    printf("| Player handles, without it | %lld | %lld |\n", baseStart.handles, baseEnd.handles);
+    printf("| Player private memory, with the plug-in | %s | %s |\n",
+           Kib(start.privateBytes).c_str(), Kib(end.privateBytes).c_str());
+    printf("| Player private memory, without it | %s | %s |\n", Kib(baseStart.privateBytes).c_str(),
+           Kib(baseEnd.privateBytes).c_str());
+    printf("\n");
+    PrintCycles("save-while-playing", CountCycles(whilePlaying));
+    PrintCycles("save-on-exit", CountCycles(onExit));
+    printf("Other threads started with the plug-in: %.1f ms CPU over the run\n",
+           (end.otherUs - start.otherUs) / 1000.0);
+    printf("Handle growth: %+lld (without the plug-in %+lld)\n", end.handles - start.handles,
+           baseEnd.handles - baseStart.handles);
+    printf("Private memory growth: %+lld bytes (without the plug-in %+lld)\n",
+           end.privateBytes - start.privateBytes, baseEnd.privateBytes - baseStart.privateBytes);
+    printf("gen_vorlap.dll: %lld bytes\n",
+           FileSize(std::string(VORLAP_BIN_DIR) + "\\gen_vorlap.dll"));
+    return 0;
+}

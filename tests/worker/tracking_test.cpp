@@ -1,0 +1,164 @@
+// The tracking phase as the player sees it: three queries from the worker's
+// thread every two seconds, and the INI file they keep (or leave) current.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "worker_checks.h"
+
+static PlayerSetup TrackingSetup(const std::string& name, const IniKeys& options,
+                                 const std::vector<std::string>& lines) {
+    PlayerSetup setup;
+    setup.name = "worker-tracking-" + name;
+    setup.ini = VorlapIni(RestoringKeys(options));
+    setup.script = ScenarioPlaylist();
+    setup.script.insert(setup.script.end(), lines.begin(), lines.end());
+    return setup;
+}
+
+// Each "ini" line of the log: the file as the player read it at that moment.
+static std::vector<size_t> IniDumps(const PlayerRun& run) {
+    std::vector<size_t> dumps;
+    for (size_t i = 0; i < run.events.size(); ++i) {
+        if (run.events[i].event == "ini") {
+            dumps.push_back(i);
+        }
+    }
+    return dumps;
+}
+
+static void ExpectPollsEveryTwoSeconds(const PlayerRun& run, size_t fewest) {
+    const std::vector<WorkerPoll> polls = WorkerPolls(run);
+    ASSERT_GE(polls.size(), fewest) << Story(run);
+    for (size_t i = 1; i < polls.size(); ++i) {
+        const unsigned gap = polls[i].time - polls[i - 1].time;
+        EXPECT_GE(gap, 1990u) << "expected polls 2000 ms apart, got " << gap << " before poll " << i
+                              << Story(run);
+        EXPECT_LE(gap, 2600u) << "expected polls 2000 ms apart, got " << gap << " before poll " << i
+                              << Story(run);
+    }
+}
+
+TEST(Tracking, SaveWhilePlayingKeepsTheFileWithinOneCycle) {
+    // Blanks around the stored name: the profile read drops them, so the
+    // restore matches, and only a worker write takes them out of the file.
+    const PlayerRun run = RunPlayer(
+        TrackingSetup("while-playing", {{"Last Song Name", std::string("  ") + kStoredSong + "  "}},
+                      {"at 3000 ini", "at 5000 ini", "at 7000 ini", "quit 8000"}));
+    ASSERT_EQ(run.exitCode, 0) << Story(run);
+
+    // Fade off: the worker polls as soon as the restore has continued it.
+    const std::vector<WorkerPoll> polls = WorkerPolls(run);
+    ASSERT_FALSE(polls.empty()) << Story(run);
+    EXPECT_LE(polls.front().time - run.TimeOf("init-return"), 300u)
+        << "expected the first poll right after init" << Story(run);
+    ExpectPollsEveryTwoSeconds(run, 4);
+
+    const std::vector<size_t> dumps = IniDumps(run);
+    ASSERT_EQ(dumps.size(), 3u) << Story(run);
+    for (size_t dump : dumps) {
+        const std::string text = run.events[dump].Field("text");
+        const Mark expected = MarkBefore(run, dump, StoredMark());
+        EXPECT_EQ(Describe(FileMark(text)), Describe(expected))
+            << "file at " << run.events[dump].time << " ms" << Story(run);
+        EXPECT_EQ(IniValue(text, "Last Song Name"), kStoredSong)
+            << "expected the trimmed name, written by the worker" << Story(run);
+        EXPECT_EQ(IniValue(text, "Enable Plugin"), "1");
+        EXPECT_EQ(IniValue(text, "Mode"), "0");
+        EXPECT_EQ(IniValue(text, "Fade time"), "2");
+    }
+    const std::vector<Mark> marks = MarksQuitMayWrite(run, StoredMark());
+    EXPECT_NE(std::find(marks.begin(), marks.end(), FileMark(run.ini)), marks.end())
+        << "expected quit to write the last poll (" << Describe(marks.front()) << "), got "
+        << Describe(FileMark(run.ini)) << Story(run);
+}
+
+TEST(Tracking, SaveOnExitLeavesTheFileUntilQuit) {
+    const PlayerSetup setup =
+        TrackingSetup("on-exit", {{"Mode", "1"}}, {"at 2500 ini", "at 6500 ini", "quit 7000"});
+    const PlayerRun run = RunPlayer(setup);
+    ASSERT_EQ(run.exitCode, 0) << Story(run);
+    // The worker still polls and keeps the mark in memory.
+    ExpectPollsEveryTwoSeconds(run, 3);
+    for (size_t dump : IniDumps(run)) {
+        EXPECT_EQ(run.events[dump].Field("text"), setup.ini)
+            << "expected the file untouched at " << run.events[dump].time << " ms" << Story(run);
+    }
+    EXPECT_EQ(IniDumps(run).size(), 2u);
+    const std::vector<Mark> marks = MarksQuitMayWrite(run, StoredMark());
+    const Mark written = FileMark(run.ini);
+    EXPECT_NE(std::find(marks.begin(), marks.end(), written), marks.end())
+        << "expected quit to write the last poll (" << Describe(marks.front()) << "), got "
+        << Describe(written) << Story(run);
+    EXPECT_GT(written.seek, StoredMark().seek) << Story(run);
+}
+
+struct StoppedCase {
+    const char* name;
+    std::vector<std::string> lines;
+    int keptStatus;
+};
+
+class StoppedPlayerTest : public testing::TestWithParam<StoppedCase> {};
+
+// A player without a position (stopped: -1) leaves the mark as the last poll
+// that had one, with the state seen then, although the worker goes on
+// writing every cycle.
+TEST_P(StoppedPlayerTest, KeepsTheLastPositionSeen) {
+    const StoppedCase& c = GetParam();
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("at 9000 ini");
+    lines.push_back("quit 9500");
+    const PlayerRun run = RunPlayer(TrackingSetup(std::string("stopped-") + c.name, {}, lines));
+    ASSERT_EQ(run.exitCode, 0) << Story(run);
+
+    const size_t stop = NthEventIndex(run, "action", (int)c.lines.size() - 1);
+    int pollsWithoutPosition = 0;
+    for (const WorkerPoll& poll : WorkerPolls(run)) {
+        if (poll.eventIndex > stop && poll.eventIndex < EventIndex(run, "quit-call")) {
+            EXPECT_LE(poll.position, 0) << Story(run);
+            ++pollsWithoutPosition;
+        }
+    }
+    ASSERT_GE(pollsWithoutPosition, 2) << "expected polls of the stopped player" << Story(run);
+
+    const Mark kept = MarkBefore(run, stop, StoredMark());
+    EXPECT_EQ(kept.status, c.keptStatus) << Story(run);
+    EXPECT_GT(kept.seek, StoredMark().seek) << Story(run);
+    const size_t dump = EventIndex(run, "ini");
+    EXPECT_EQ(Describe(FileMark(run.events[dump].Field("text"))), Describe(kept))
+        << "file while stopped" << Story(run);
+    EXPECT_EQ(Describe(FileMark(run.ini)), Describe(kept)) << "file after quit" << Story(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StoppedPlayerTest,
+    testing::Values(StoppedCase{"WhilePlaying", {"at 4500 stop"}, 1},
+                    StoppedCase{"WhilePaused", {"at 3500 pause", "at 5500 stop"}, 3}),
+    [](const testing::TestParamInfo<StoppedCase>& info) { return std::string(info.param.name); });
+
+// Without "Check for Song Name" the worker neither takes the title nor
+// writes the key; quit still writes the (never captured, empty) name.
+TEST(Tracking, WithoutSongNameCheckTheNameIsLeftAlone) {
+    IniKeys keys = RestoringKeys({{"Check for Song Name", "0"}});
+    IniKeys withoutName;
+    for (const auto& key : keys) {
+        if (key.first != "Last Song Name") {
+            withoutName.push_back(key);
+        }
+    }
+    PlayerSetup setup;
+    setup.name = "worker-tracking-no-name";
+    setup.ini = VorlapIni(withoutName);
+    setup.script = ScenarioPlaylist();
+    setup.script.push_back("at 3000 ini");
+    setup.script.push_back("quit 3500");
+    const PlayerRun run = RunPlayer(setup);
+    ASSERT_EQ(run.exitCode, 0) << Story(run);
+    ASSERT_GE(WorkerPolls(run).size(), 2u) << Story(run);
+    const std::string during = run.events[EventIndex(run, "ini")].Field("text");
+    EXPECT_GT(FileMark(during).seek, StoredMark().seek)
+        << "expected the worker's writes" << Story(run);
+    EXPECT_EQ(IniValue(during, "Last Song Name"), "<none>") << Story(run);
+    EXPECT_EQ(IniValue(run.ini, "Last Song Name"), "") << Story(run);
+}

@@ -1,0 +1,212 @@
+#include "worker_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <thread>
+
+const char kStoredSong[] = "2. Beta - Two";
+
+std::string VorlapIni(const IniKeys& keys) {
+    std::string text = "[Vorlap]\r\n";
+    for (const auto& key : keys) {
+        text += key.first + "=" + key.second + "\r\n";
+    }
+    return text;
+}
+
+IniKeys RestoringKeys(const IniKeys& options) {
+    IniKeys keys = {
+        {"Enable Plugin", "1"},
+        {"Just Start Play", "0"},
+        {"Check for Song Name", "1"},
+        {"FadeIn", "0"},
+        {"Mode", "0"},
+        {"Winamp Status", "1"},
+        {"Playlist Position", "1"},
+        {"Seek of File", "5000"},
+        {"Last Song Name", kStoredSong},
+        {"Fade time", "2"},
+    };
+    for (const auto& option : options) {
+        bool replaced = false;
+        for (auto& key : keys) {
+            if (key.first == option.first) {
+                key.second = option.second;
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            keys.push_back(option);
+        }
+    }
+    return keys;
+}
+
+std::vector<std::string> ScenarioPlaylist() {
+    return {"entry Alpha - One", "entry Beta - Two", "entry Gamma - Three",
+            "volume " + std::to_string(kStartupVolume)};
+}
+
+std::string IniValue(const std::string& iniText, const std::string& key) {
+    for (const auto& entry : IniSection(iniText, "Vorlap")) {
+        if (entry.first == key) {
+            return entry.second;
+        }
+    }
+    return "<none>";
+}
+
+static bool IsWorkerQuery(const PlayerEvent& event) {
+    return event.event == "msg" && event.Field("from") == "other";
+}
+
+std::vector<WorkerPoll> WorkerPolls(const PlayerRun& run) {
+    static const char* const kOrder[] = {"U125", "U105", "U104"};
+    std::vector<WorkerPoll> polls;
+    WorkerPoll poll{};
+    int step = 0;
+    for (size_t i = 0; i < run.events.size(); ++i) {
+        const PlayerEvent& event = run.events[i];
+        if (!IsWorkerQuery(event)) {
+            continue;
+        }
+        const std::string call = event.Field("call");
+        if (call != kOrder[step]) {
+            ADD_FAILURE() << "worker message " << step << " of a poll: expected " << kOrder[step]
+                          << ", got " << call << " at " << event.time << " ms";
+            step = 0;
+            continue;
+        }
+        const int answer = (int)event.Number("r");
+        if (step == 0) {
+            poll.index = answer;
+        } else if (step == 1) {
+            poll.position = answer;
+        } else {
+            poll.state = answer;
+            poll.time = event.time;
+            poll.eventIndex = i;
+            polls.push_back(poll);
+        }
+        step = (step + 1) % 3;
+    }
+    return polls;
+}
+
+size_t EventIndex(const PlayerRun& run, const std::string& event) {
+    return NthEventIndex(run, event, 0);
+}
+
+size_t NthEventIndex(const PlayerRun& run, const std::string& event, int n) {
+    for (size_t i = 0; i < run.events.size(); ++i) {
+        if (run.events[i].event == event && n-- == 0) {
+            return i;
+        }
+    }
+    return run.events.size();
+}
+
+std::vector<std::string> MessagesAfterQuit(const PlayerRun& run) {
+    std::vector<std::string> late;
+    for (size_t i = EventIndex(run, "quit-return"); i < run.events.size(); ++i) {
+        if (IsWorkerQuery(run.events[i])) {
+            late.push_back(run.log[i]);
+        }
+    }
+    return late;
+}
+
+std::string Describe(const Mark& mark) {
+    return "status " + std::to_string(mark.status) + ", position " + std::to_string(mark.position) +
+           ", seek " + std::to_string(mark.seek);
+}
+
+Mark StoredMark() {
+    return Mark{1, 1, 5000};
+}
+
+Mark FileMark(const std::string& iniText) {
+    return Mark{atoi(IniValue(iniText, "Winamp Status").c_str()),
+                atoi(IniValue(iniText, "Playlist Position").c_str()),
+                atoi(IniValue(iniText, "Seek of File").c_str())};
+}
+
+Mark MarkBefore(const PlayerRun& run, size_t eventIndex, const Mark& loaded) {
+    Mark mark = loaded;
+    for (const WorkerPoll& poll : WorkerPolls(run)) {
+        if (poll.eventIndex < eventIndex && poll.position > 0) {
+            mark = Mark{poll.state, poll.index, poll.position};
+        }
+    }
+    return mark;
+}
+
+std::vector<Mark> MarksQuitMayWrite(const PlayerRun& run, const Mark& loaded) {
+    const size_t call = EventIndex(run, "quit-call");
+    const size_t back = EventIndex(run, "quit-return");
+    std::vector<Mark> marks = {MarkBefore(run, call, loaded)};
+    // A poll answered just before the player destroyed its window may have
+    // lost its title read to the destruction; the worker then drops it.
+    const size_t destroyed = EventIndex(run, "window-destroyed");
+    if (destroyed < call) {
+        const unsigned destroyedAt = run.events[destroyed].time;
+        for (const WorkerPoll& poll : WorkerPolls(run)) {
+            if (poll.eventIndex < destroyed && poll.time + 50 >= destroyedAt) {
+                marks.push_back(MarkBefore(run, poll.eventIndex, loaded));
+            }
+        }
+    }
+    for (const WorkerPoll& poll : WorkerPolls(run)) {
+        if (poll.eventIndex > call && poll.eventIndex < back && poll.position > 0) {
+            marks.push_back(Mark{poll.state, poll.index, poll.position});
+        }
+    }
+    return marks;
+}
+
+int RampLevel(long value) {
+    for (int level = 0; level <= 100; ++level) {
+        const long step = (long)((uint32_t)level * (uint32_t)kStartupVolume / 100);
+        if (value >= step - 1 && value <= step + 1) {
+            return level;
+        }
+    }
+    return -1;
+}
+
+std::vector<VolumeSample> VolumesBetween(const PlayerRun& run, unsigned from, unsigned to) {
+    std::vector<VolumeSample> samples;
+    for (const VolumeSample& sample : run.volumes) {
+        if (sample.time >= from && sample.time <= to) {
+            samples.push_back(sample);
+        }
+    }
+    return samples;
+}
+
+std::vector<PlayerRun> RunPlayers(const std::vector<PlayerSetup>& setups) {
+    std::vector<PlayerRun> runs(setups.size());
+    std::atomic<size_t> next{0};
+    unsigned parallel = std::thread::hardware_concurrency();
+    parallel = parallel < 2 ? 2 : (parallel > 10 ? 10 : parallel);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < parallel; ++t) {
+        threads.emplace_back([&] {
+            for (size_t i = next++; i < setups.size(); i = next++) {
+                runs[i] = RunPlayer(setups[i]);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return runs;
+}
+
+std::string Story(const PlayerRun& run) {
+    return "\n--- player.log ---\n" + run.LogText();
+}

@@ -1,0 +1,77 @@
+// Building blocks for the worker's scenarios: a playlist whose stored mark the
+// restore accepts, the worker's polls read back from the player's log, and
+// the marks quit may have written.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness/player_run.h"
+
+using IniKeys = std::vector<std::pair<std::string, std::string>>;
+
+// The speakers volume every scenario starts from. Wine keeps a mixer volume
+// as a float, so most values read back one off; full volume reads back whole.
+const long kStartupVolume = 65535;
+// The song the stored mark names: entry 2 of ScenarioPlaylist().
+extern const char kStoredSong[];
+
+// A "[Vorlap]" section holding the keys in the given order.
+std::string VorlapIni(const IniKeys& keys);
+// A mark the restore accepts (entry 1 at 5 s, playing, its song name), with
+// the options given; later keys of the same name replace earlier ones.
+IniKeys RestoringKeys(const IniKeys& options);
+// The playlist and the speakers volume as script lines.
+std::vector<std::string> ScenarioPlaylist();
+
+// The value of a key of the "Vorlap" section as the file holds it; "<none>"
+// when the key is missing.
+std::string IniValue(const std::string& iniText, const std::string& key);
+
+// One poll of the worker: its three queries and the player's answers.
+struct WorkerPoll {
+    unsigned time;     // when the player answered the last of the three
+    size_t eventIndex; // that answer's place in run.events
+    int index, position, state;
+};
+// The worker's polls. Fails the test when a message from another thread is
+// not part of a whole 125, 105, 104 sequence.
+std::vector<WorkerPoll> WorkerPolls(const PlayerRun& run);
+// Messages from threads other than the player's, logged after quit returned.
+std::vector<std::string> MessagesAfterQuit(const PlayerRun& run);
+// Index in run.events of the first line with that event; events.size() if none.
+size_t EventIndex(const PlayerRun& run, const std::string& event);
+// Index of the n-th (from 0) line with that event; events.size() if none.
+size_t NthEventIndex(const PlayerRun& run, const std::string& event, int n);
+
+struct Mark {
+    int status, position, seek;
+    bool operator==(const Mark& other) const {
+        return status == other.status && position == other.position && seek == other.seek;
+    }
+};
+std::string Describe(const Mark& mark);
+Mark StoredMark(); // the mark RestoringKeys() stores
+// The mark held by the file: "Winamp Status", "Playlist Position", "Seek of File".
+Mark FileMark(const std::string& iniText);
+// The last poll with a position before the given log index, or loaded when
+// there is none: what the worker's mark holds at that point.
+Mark MarkBefore(const PlayerRun& run, size_t eventIndex, const Mark& loaded);
+// What quit may have saved: the mark of the last poll before quit was called,
+// or of a poll the player answered while quit was waiting for the worker; and
+// when the player destroyed its window first, the mark before a poll it
+// answered just before that.
+std::vector<Mark> MarksQuitMayWrite(const PlayerRun& run, const Mark& loaded);
+
+// The ramp level 0..100 whose volume (level x kStartupVolume / 100) the value
+// is, give or take the one that Wine's float volume loses; -1 when none.
+int RampLevel(long value);
+// Volume samples taken between the two log times.
+std::vector<VolumeSample> VolumesBetween(const PlayerRun& run, unsigned from, unsigned to);
+
+// Runs the setups on parallel threads; results in the setups' order.
+std::vector<PlayerRun> RunPlayers(const std::vector<PlayerSetup>& setups);
+
+// The player's log, for failure messages.
+std::string Story(const PlayerRun& run);
