@@ -13,6 +13,7 @@
 #include "player/playback.h"
 #include "player/process_stats.h"
 #include "player/script.h"
+#include "player/text_file.h"
 #include "player/volume_watch.h"
 
 // The plug-in's descriptor as the player reads it: seven 32-bit fields.
@@ -41,24 +42,6 @@ static int g_quitOnSeen;
 static bool g_quitCalled;
 static std::set<unsigned long> g_playerThreads;
 static std::string g_iniAtQuit;
-
-static std::string ReadFileText(const std::string& path, bool* exists = nullptr) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (exists) {
-        *exists = file != nullptr;
-    }
-    if (!file) {
-        return std::string();
-    }
-    std::string text;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        text.append(buffer, got);
-    }
-    fclose(file);
-    return text;
-}
 
 static std::string IniPath() {
     return g_folder + "Plugins\\plugin.ini";
@@ -161,7 +144,7 @@ static void RunAction(const ScriptAction& action) {
     } else if (action.verb == "mark") {
         LogEvent("mark", "text=" + Quote(action.arg));
     } else if (action.verb == "ini") {
-        LogEvent("ini", "text=" + Quote(ReadFileText(IniPath())));
+        LogEvent("ini", "text=" + Quote(ReadWholeFile(IniPath())));
     } else if (action.verb == "stats") {
         LogProcessStats(g_playerThreads);
     }
@@ -194,7 +177,7 @@ static void CallQuit() {
     }
     LogEvent("quit-return");
     LogVolumeAt("after-quit");
-    g_iniAtQuit = ReadFileText(IniPath());
+    g_iniAtQuit = ReadWholeFile(IniPath());
 }
 
 // Answers messages (and runs the schedule) until the time has come.
@@ -291,7 +274,7 @@ static void ShutDown() {
     }
     PumpUntil(Now() + g_script.after, nullptr);
     if (g_plugin) {
-        bool changed = ReadFileText(IniPath()) != g_iniAtQuit;
+        bool changed = ReadWholeFile(IniPath()) != g_iniAtQuit;
         LogEvent("ini-after-quit", changed ? "changed" : "unchanged");
     }
     if (g_script.windowAlive) {
@@ -322,7 +305,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         return 2;
     }
     bool exists = false;
-    std::string text = ReadFileText(__argv[1], &exists);
+    std::string text = ReadWholeFile(__argv[1], &exists);
     std::string error;
     if (!exists || !ParseScript(text, &g_script, &error)) {
         LogEvent("script-error",

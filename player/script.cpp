@@ -1,20 +1,9 @@
 #include "player/script.h"
 
+#include "player/text_file.h"
+
 #include <algorithm>
 #include <stdlib.h>
-
-static int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 std::string Unescape(const std::string& text) {
     std::string out;
@@ -30,9 +19,9 @@ std::string Unescape(const std::string& text) {
         } else if (next == '\\') {
             out += '\\';
             ++i;
-        } else if (next == 'x' && i + 3 < text.size() && HexDigit(text[i + 2]) >= 0 &&
-                   HexDigit(text[i + 3]) >= 0) {
-            out += (char)(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+        } else if (next == 'x' && i + 3 < text.size() && HexDigitValue(text[i + 2]) >= 0 &&
+                   HexDigitValue(text[i + 3]) >= 0) {
+            out += (char)(HexDigitValue(text[i + 2]) * 16 + HexDigitValue(text[i + 3]));
             i += 3;
         } else {
             out += text[i];

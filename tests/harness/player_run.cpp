@@ -1,5 +1,7 @@
 #include "player_run.h"
 
+#include "player/text_file.h"
+
 #include <windows.h>
 #include <mmsystem.h>
 #include <stdio.h>
@@ -8,21 +10,6 @@
 
 static const char kBinDir[] = VORLAP_BIN_DIR;
 static const char kWorkDir[] = VORLAP_WORK_DIR;
-
-std::string ReadWholeFile(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) {
-        return std::string();
-    }
-    std::string text;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        text.append(buffer, got);
-    }
-    fclose(file);
-    return text;
-}
 
 static void WriteWholeFile(const std::string& path, const std::string& text) {
     FILE* file = fopen(path.c_str(), "wb");
@@ -55,19 +42,6 @@ static void RemoveTree(const std::string& folder) {
     RemoveDirectoryA(folder.c_str());
 }
 
-static int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return 0;
-}
-
 // Reads a quoted value starting at text[at] == '"'; returns the index after it.
 static size_t ReadQuoted(const std::string& text, size_t at, std::string* value) {
     size_t i = at + 1;
@@ -84,7 +58,7 @@ static size_t ReadQuoted(const std::string& text, size_t at, std::string* value)
         } else if (next == 'r') {
             *value += '\r';
         } else if (next == 'x' && i + 3 < text.size()) {
-            *value += (char)(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
+            *value += (char)(HexDigitValue(text[i + 2]) * 16 + HexDigitValue(text[i + 3]));
             i += 2;
         } else {
             *value += next;

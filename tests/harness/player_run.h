@@ -95,5 +95,3 @@ std::string JoinTrace(const std::vector<std::string>& trace);
 // the file holds them after the '='.
 std::vector<std::pair<std::string, std::string>> IniSection(const std::string& iniText,
                                                             const std::string& section);
-// Reads a whole file; "" when missing.
-std::string ReadWholeFile(const std::string& path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness/player_run.h"
+#include "player/text_file.h"
 
 namespace {
 
