@@ -5,7 +5,9 @@
 #include "settings/settings_file.h"
 #include "shell/host_player.h"
 
-static bool IsBlank(char c) { return (unsigned char)c <= 0x20; }
+static bool IsBlank(char c) {
+    return (unsigned char)c <= 0x20;
+}
 
 void TrimBlanks(const char* text, char* out, size_t size) {
     size_t begin = 0;

@@ -31,7 +31,7 @@ struct PluginSettings {
 struct PlaybackMark {
     int32_t Status; // PlayState
     int32_t PlaylistPosition;
-    int32_t SeekOfFile; // milliseconds
+    int32_t SeekOfFile;               // milliseconds
     char LastSongName[kSongNameSize]; // untrimmed
 };
 

@@ -22,7 +22,9 @@ void BuildIniPath() {
     IniPathFor(hostPath, g_iniPath, sizeof(g_iniPath));
 }
 
-const char* IniPath() { return g_iniPath; }
+const char* IniPath() {
+    return g_iniPath;
+}
 
 void ReadIniString(const char* section, const char* key, const char* defaultValue, char* value) {
     DWORD length =

@@ -12,7 +12,9 @@
 // Provided by the linker (MinGW and MSVC alike): the base of this module.
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-HINSTANCE PluginModule() { return (HINSTANCE)&__ImageBase; }
+HINSTANCE PluginModule() {
+    return (HINSTANCE)&__ImageBase;
+}
 
 int InitPlugin() {
     BindHostWindow(g_pluginDescriptor.hostWindow);
@@ -30,7 +32,9 @@ int InitPlugin() {
     return 0;
 }
 
-void ConfigPlugin() { RunConfigDialog(); }
+void ConfigPlugin() {
+    RunConfigDialog();
+}
 
 void QuitPlugin() {
     StopTrackerWorker();

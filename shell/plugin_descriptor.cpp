@@ -12,4 +12,6 @@ PluginDescriptor g_pluginDescriptor = {
     0,
 };
 
-extern "C" PluginDescriptor* winampGetGeneralPurposePlugin() { return &g_pluginDescriptor; }
+extern "C" PluginDescriptor* winampGetGeneralPurposePlugin() {
+    return &g_pluginDescriptor;
+}

@@ -11,8 +11,8 @@ struct PluginDescriptor {
     int (*init)();
     void (*config)();
     void (*quit)();
-    HWND hostWindow;     // stored by the player before it calls init
-    HINSTANCE module;    // stored by the player; not read
+    HWND hostWindow;  // stored by the player before it calls init
+    HINSTANCE module; // stored by the player; not read
 };
 
 static_assert(sizeof(void*) == 4, "the player is a 32-bit program");

@@ -53,8 +53,8 @@ static bool FindVolumeControl(const MIXERLINEA& line) {
     controls.cControls = 1;
     controls.cbmxctrl = sizeof(MIXERCONTROLA);
     controls.pamxctrl = &control;
-    MMRESULT result = mixerGetLineControlsA((HMIXEROBJ)v.handle, &controls,
-                                            MIXER_GETLINECONTROLSF_ONEBYTYPE);
+    MMRESULT result =
+        mixerGetLineControlsA((HMIXEROBJ)v.handle, &controls, MIXER_GETLINECONTROLSF_ONEBYTYPE);
     if (result != MMSYSERR_NOERROR) {
         return false;
     }
@@ -102,4 +102,6 @@ void CloseSpeakerVolume() {
     mixerClose(v.handle);
 }
 
-uint32_t StartupVolume() { return g_speakerVolume.startup; }
+uint32_t StartupVolume() {
+    return g_speakerVolume.startup;
+}

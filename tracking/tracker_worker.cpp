@@ -20,7 +20,9 @@ static HANDLE g_stopEvent; // set once, by the stop
 static volatile LONG g_stopping;
 static uint8_t g_started; // the suspended thread has been resumed
 
-static bool Stopping() { return g_stopping != 0; }
+static bool Stopping() {
+    return g_stopping != 0;
+}
 
 // Holds the worker while it is paused. False once the worker is to end.
 static bool MayProceed() {
@@ -115,9 +117,13 @@ void PrepareFade() {
     SetSpeakerVolume(0);
 }
 
-void SetFadeActive(uint8_t active) { g_fadeRamp.active = active ? 1 : 0; }
+void SetFadeActive(uint8_t active) {
+    g_fadeRamp.active = active ? 1 : 0;
+}
 
-FadeRamp CurrentFadeRamp() { return g_fadeRamp; }
+FadeRamp CurrentFadeRamp() {
+    return g_fadeRamp;
+}
 
 static void StartOnce() {
     if (g_started || g_thread == 0) {
@@ -132,7 +138,9 @@ void ContinueTrackerWorker() {
     StartOnce();
 }
 
-void PauseTrackerWorker() { ResetEvent(g_runEvent); }
+void PauseTrackerWorker() {
+    ResetEvent(g_runEvent);
+}
 
 // Waits for the thread to end while answering the messages other threads send
 // to this thread's windows; posted messages stay queued for the player.
