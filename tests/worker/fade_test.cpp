@@ -75,7 +75,7 @@ TEST_P(FadeTest, RisesFromSilenceToTheStartupVolume) {
 INSTANTIATE_TEST_SUITE_P(FadeTimes, FadeTest,
                          testing::Values(FadeCase{"two-seconds", 2, 4500, 2000, 3800, 50},
                                          FadeCase{"one-second", 1, 3500, 1000, 2600, 30},
-                                         FadeCase{"no-pause", 0, 2000, 0, 600, 1}),
+                                         FadeCase{"no-pause", 0, 2000, 0, 900, 1}),
                          [](const testing::TestParamInfo<FadeCase>& info) {
                              std::string name = info.param.name;
                              for (char& ch : name) {
