@@ -79,22 +79,24 @@ static void CheckStop(const StopCase& c, const PlayerRun& run) {
     ASSERT_NE(iniAfterQuit, nullptr) << Story(run);
     EXPECT_EQ(iniAfterQuit->flag, "unchanged") << "expected no INI write after quit" << Story(run);
 
+    // The player reads the volume right after quit returns; its 5 ms poll may
+    // report the last change before that a little later, but never another.
+    const PlayerEvent* at = nullptr;
+    for (const PlayerEvent& event : run.All("volume-at")) {
+        if (event.Field("when") == "after-quit") {
+            at = &event;
+        }
+    }
+    ASSERT_NE(at, nullptr) << Story(run);
+    const long held = at->Number("value");
     const unsigned quitReturn = run.TimeOf("quit-return");
-    const std::vector<VolumeSample> afterQuit = VolumesBetween(run, quitReturn + 1, ~0u);
-    EXPECT_TRUE(afterQuit.empty())
-        << "expected no volume change after quit, got " << afterQuit.front().volume << Story(run);
+    for (const VolumeSample& sample : VolumesBetween(run, quitReturn + 1, ~0u)) {
+        EXPECT_EQ(sample.volume, held) << "expected no volume change after quit, got "
+                                       << sample.volume << " at " << sample.time << " ms"
+                                       << Story(run);
+    }
     if (c.midFade) {
         // The speaker volume stays where the ramp had got to.
-        const std::vector<VolumeSample> before = VolumesBetween(run, 0, quitReturn);
-        const long held = before.back().volume;
-        const PlayerEvent* at = nullptr;
-        for (const PlayerEvent& event : run.All("volume-at")) {
-            if (event.Field("when") == "after-quit") {
-                at = &event;
-            }
-        }
-        ASSERT_NE(at, nullptr) << Story(run);
-        EXPECT_EQ(at->Number("value"), held) << Story(run);
         const int level = RampLevel(held);
         EXPECT_TRUE(level >= 0 && level < 100)
             << "expected a volume inside the ramp, got " << held << Story(run);

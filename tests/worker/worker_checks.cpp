@@ -149,15 +149,19 @@ std::vector<Mark> MarksQuitMayWrite(const PlayerRun& run, const Mark& loaded) {
     const size_t call = EventIndex(run, "quit-call");
     const size_t back = EventIndex(run, "quit-return");
     std::vector<Mark> marks = {MarkBefore(run, call, loaded)};
-    // A poll answered just before the player destroyed its window may have
-    // lost its title read to the destruction; the worker then drops it.
+    // The last poll answered before the player destroyed its window may have
+    // lost its title read to the destruction (a busy machine can delay that
+    // read by any amount); the worker then drops it.
     const size_t destroyed = EventIndex(run, "window-destroyed");
     if (destroyed < call) {
-        const unsigned destroyedAt = run.events[destroyed].time;
+        const WorkerPoll* last = nullptr;
         for (const WorkerPoll& poll : WorkerPolls(run)) {
-            if (poll.eventIndex < destroyed && poll.time + 50 >= destroyedAt) {
-                marks.push_back(MarkBefore(run, poll.eventIndex, loaded));
+            if (poll.eventIndex < destroyed) {
+                last = &poll;
             }
+        }
+        if (last != nullptr) {
+            marks.push_back(MarkBefore(run, last->eventIndex, loaded));
         }
     }
     for (const WorkerPoll& poll : WorkerPolls(run)) {
