@@ -48,6 +48,17 @@ static std::vector<unsigned> OkTimes(const PlayerRun& run) {
     return times;
 }
 
+// Where in the log the player pressed OK, each time.
+static std::vector<size_t> OkIndices(const PlayerRun& run) {
+    std::vector<size_t> indices;
+    for (size_t i = 0; i < run.events.size(); ++i) {
+        if (run.events[i].event == "dialog" && run.events[i].Field("action") == "click 101") {
+            indices.push_back(i);
+        }
+    }
+    return indices;
+}
+
 const int kSaveWhilePlaying = 1001;
 const int kSaveOnExit = 1002;
 const int kEnablePlugin = 1003;
@@ -58,7 +69,9 @@ struct FreezeCase {
 };
 
 // A five-second fade frozen at about a third and let go on two seconds later:
-// the volume holds its step, then climbs on from it, not from silence.
+// the volume holds its step, then climbs on from it, not from silence. The
+// steps are read from the DLL's own mixer calls, in log order; the first poll,
+// which comes after the fade however long a busy machine makes it, ends the run.
 TEST(DialogAndWorker, FrozenFadeGoesOnFromTheSameLevel) {
     const std::vector<FreezeCase> cases = {
         {"pause", {kSaveOnExit}, {kSaveWhilePlaying}},
@@ -66,48 +79,58 @@ TEST(DialogAndWorker, FrozenFadeGoesOnFromTheSameLevel) {
     };
     std::vector<PlayerSetup> setups;
     for (const FreezeCase& c : cases) {
-        setups.push_back(
-            DialogSetup(std::string("freeze-") + c.name, {{"FadeIn", "1"}, {"Fade time", "5"}},
-                        Joined({Confirm(1500, c.freeze), Confirm(4000, c.resume), {"quit 9500"}})));
+        setups.push_back(DialogSetup(std::string("freeze-") + c.name,
+                                     {{"FadeIn", "1"}, {"Fade time", "5"}},
+                                     Joined({{"mixer watch"},
+                                             Confirm(1500, c.freeze),
+                                             Confirm(4000, c.resume),
+                                             {"quit-on U104 1"}})));
     }
     const std::vector<PlayerRun> runs = RunPlayers(setups);
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         const PlayerRun& run = runs[i];
         ASSERT_EQ(run.exitCode, 0) << Story(run);
-        const std::vector<unsigned> oks = OkTimes(run);
+        const std::vector<size_t> oks = OkIndices(run);
         ASSERT_EQ(oks.size(), 2u) << Story(run);
-        // A step already begun at the first OK may still land.
-        const unsigned frozen = oks[0] + 60;
-        const unsigned resumed = oks[1];
-        const std::vector<VolumeSample> held = VolumesBetween(run, frozen, resumed - 1);
-        EXPECT_TRUE(held.empty()) << "expected the volume to hold while frozen, got " << held.size()
-                                  << " changes" << Story(run);
-        const std::vector<VolumeSample> before = VolumesBetween(run, 0, resumed - 1);
-        const int level = RampLevel(before.back().volume);
-        ASSERT_TRUE(level >= 10 && level <= 90)
-            << "expected the fade frozen midway, got level " << level << Story(run);
-
-        const std::vector<VolumeSample> after = VolumesBetween(run, resumed, ~0u);
-        ASSERT_FALSE(after.empty()) << "expected the fade to go on" << Story(run);
-        int last = level;
-        for (const VolumeSample& sample : after) {
-            const int next = RampLevel(sample.volume);
-            ASSERT_GT(next, last) << "at " << sample.time << " ms" << Story(run);
-            last = next;
+        std::vector<VolumeSet> frozen, after;
+        long held = -1;
+        for (const VolumeSet& set : VolumeSets(run)) {
+            if (set.fromHost) {
+                continue;
+            }
+            if (set.eventIndex < oks[1]) {
+                held = set.value;
+            }
+            if (set.eventIndex > oks[0] && set.eventIndex < oks[1]) {
+                frozen.push_back(set);
+            } else if (set.eventIndex > oks[1]) {
+                after.push_back(set);
+            }
         }
-        const int first = RampLevel(after.front().volume);
-        EXPECT_LE(first, level + 2)
-            << "expected the ramp to go on from level " << level << ", got " << first << Story(run);
-        EXPECT_EQ(after.back().volume, kStartupVolume) << Story(run);
-        const unsigned took = after.back().time - resumed;
-        const unsigned least = (unsigned)(100 - level - 2) * 50;
-        EXPECT_GE(took, least) << "expected the rest of the fade to take " << least
-                               << " ms at least, got " << took << Story(run);
+        // A step already begun when the first OK was pressed may still land.
+        EXPECT_LE(frozen.size(), 1u) << "expected the volume to hold while frozen, got "
+                                     << frozen.size() << " changes" << Story(run);
+        const int level = RampLevel(held);
+        ASSERT_TRUE(level >= 10 && level <= 90)
+            << "expected the fade frozen midway, got " << held << Story(run);
+
+        ASSERT_EQ(after.size(), (size_t)(100 - level))
+            << "expected the rest of the ramp from level " << level << Story(run);
+        for (size_t step = 0; step < after.size(); ++step) {
+            ASSERT_EQ(after[step].value, RampValue(level + 1 + (int)step))
+                << "expected the ramp to go on from level " << level << Story(run);
+            if (step > 0) {
+                const unsigned gap = after[step].time - after[step - 1].time;
+                EXPECT_GE(gap + 2, 50u) << "expected 50 ms pauses, got " << gap << " before "
+                                        << after[step].value << Story(run);
+            }
+        }
+        EXPECT_EQ(run.volumes.back().volume, kStartupVolume) << Story(run);
         // No poll while the fade is due.
         const std::vector<WorkerPoll> polls = WorkerPolls(run);
         ASSERT_FALSE(polls.empty()) << Story(run);
-        EXPECT_GE(polls.front().time, after.back().time) << Story(run);
+        EXPECT_GT(polls.front().eventIndex, after.back().eventIndex) << Story(run);
     }
 }
 
@@ -223,32 +246,50 @@ TEST(DialogAndWorker, ClearedEnableStopsPollsAndWrites) {
 }
 
 // FadeTime is read at every step: the dialog's arrows, used during the fade,
-// stretch the steps at once (the close box keeps an arrow change).
+// stretch the steps at once (the close box keeps an arrow change). The steps
+// are the DLL's own mixer calls; the first poll, after the fade, ends the run.
 TEST(DialogAndWorker, ArrowsChangeTheFadeStepAtOnce) {
-    std::vector<std::string> lines = {"at 200 config"};
+    std::vector<std::string> lines = {"mixer watch", "at 200 config"};
     for (int click = 0; click < 4; ++click) {
         lines.push_back("at 300 dialog click 103"); // ">": 1 s becomes 5 s
     }
     lines.push_back("at 400 dialog close");
-    lines.push_back("quit 6000");
+    lines.push_back("quit-on U104 1");
     const PlayerRun run =
         RunPlayer(DialogSetup("arrows", {{"FadeIn", "1"}, {"Fade time", "1"}}, lines));
     ASSERT_EQ(run.exitCode, 0) << Story(run);
-    const unsigned clicked = run.All("dialog").at(3).time;
-    auto medianGap = [&](unsigned from, unsigned to) {
-        std::vector<unsigned> gaps;
-        const std::vector<VolumeSample> samples = VolumesBetween(run, from, to);
-        for (size_t i = 1; i < samples.size(); ++i) {
-            gaps.push_back(samples[i].time - samples[i - 1].time);
+    const size_t clicked = NthEventIndex(run, "dialog", 3);
+    ASSERT_LT(clicked, run.events.size()) << Story(run);
+    std::vector<VolumeSet> before, after;
+    for (const VolumeSet& set : VolumeSets(run)) {
+        if (!set.fromHost) {
+            (set.eventIndex < clicked ? before : after).push_back(set);
         }
-        std::sort(gaps.begin(), gaps.end());
-        return gaps.empty() ? 0u : gaps[gaps.size() / 2];
+    }
+    // The pause under way at the last click was asked for before it.
+    if (!after.empty()) {
+        after.erase(after.begin());
+    }
+    ASSERT_GE(before.size(), 5u) << "expected steps before the clicks" << Story(run);
+    ASSERT_GE(after.size(), 5u) << "expected steps after the clicks" << Story(run);
+    // Every pause is at least what was asked for; how much longer a busy
+    // machine makes it is the same before and after the clicks, so the
+    // quickest steps differ by the 40 ms that FadeTime 5 adds to a pause.
+    auto quickestStep = [&](const std::vector<VolumeSet>& steps, unsigned pause) {
+        unsigned quickest = ~0u;
+        for (size_t i = 1; i < steps.size(); ++i) {
+            const unsigned gap = steps[i].time - steps[i - 1].time;
+            EXPECT_GE(gap + 2, pause) << "expected " << pause << " ms steps, got " << gap
+                                      << " before " << steps[i].value << Story(run);
+            quickest = gap < quickest ? gap : quickest;
+        }
+        return quickest;
     };
-    const unsigned before = medianGap(run.TimeOf("init-return"), clicked);
-    const unsigned after = medianGap(clicked + 60, ~0u);
-    EXPECT_LE(before, 25u) << "expected 10 ms steps for FadeTime 1, got " << before << Story(run);
-    EXPECT_GE(after, 45u) << "expected 50 ms steps for FadeTime 5, got " << after << Story(run);
-    EXPECT_LE(after, 90u) << "expected 50 ms steps for FadeTime 5, got " << after << Story(run);
+    const unsigned quickBefore = quickestStep(before, 10);
+    const unsigned quickAfter = quickestStep(after, 50);
+    EXPECT_TRUE(quickAfter >= quickBefore + 30 && quickAfter <= quickBefore + 50)
+        << "expected the quickest step 40 ms longer after the clicks, got " << quickBefore
+        << " ms before and " << quickAfter << " ms after" << Story(run);
     EXPECT_EQ(run.volumes.back().volume, kStartupVolume) << Story(run);
     EXPECT_EQ(IniValue(run.ini, "Fade time"), "5") << Story(run);
 }

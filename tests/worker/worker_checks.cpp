@@ -172,9 +172,27 @@ std::vector<Mark> MarksQuitMayWrite(const PlayerRun& run, const Mark& loaded) {
     return marks;
 }
 
+long RampValue(int level) {
+    return (long)((uint32_t)level * (uint32_t)kStartupVolume / 100);
+}
+
+std::vector<VolumeSet> VolumeSets(const PlayerRun& run) {
+    const PlayerEvent* window = run.First("window");
+    const std::string hostThread = window ? window->Field("thread") : "";
+    std::vector<VolumeSet> sets;
+    for (size_t i = 0; i < run.events.size(); ++i) {
+        const PlayerEvent& event = run.events[i];
+        if (event.event == "mixer-call" && event.Field("name") == "mixerSetControlDetails") {
+            sets.push_back(VolumeSet{event.time, i, event.Number("value"),
+                                     event.Field("thread") == hostThread});
+        }
+    }
+    return sets;
+}
+
 int RampLevel(long value) {
     for (int level = 0; level <= 100; ++level) {
-        const long step = (long)((uint32_t)level * (uint32_t)kStartupVolume / 100);
+        const long step = RampValue(level);
         if (value >= step - 1 && value <= step + 1) {
             return level;
         }
@@ -192,11 +210,14 @@ std::vector<VolumeSample> VolumesBetween(const PlayerRun& run, unsigned from, un
     return samples;
 }
 
-std::vector<PlayerRun> RunPlayers(const std::vector<PlayerSetup>& setups) {
+std::vector<PlayerRun> RunPlayers(const std::vector<PlayerSetup>& setups, bool allAtOnce) {
     std::vector<PlayerRun> runs(setups.size());
     std::atomic<size_t> next{0};
     unsigned parallel = std::thread::hardware_concurrency();
     parallel = parallel < 2 ? 2 : (parallel > 10 ? 10 : parallel);
+    if (allAtOnce) {
+        parallel = (unsigned)setups.size();
+    }
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < parallel; ++t) {
         threads.emplace_back([&] {

@@ -67,11 +67,27 @@ std::vector<Mark> MarksQuitMayWrite(const PlayerRun& run, const Mark& loaded);
 // The ramp level 0..100 whose volume (level x kStartupVolume / 100) the value
 // is, give or take the one that Wine's float volume loses; -1 when none.
 int RampLevel(long value);
+// The ramp's volume for a level: level x kStartupVolume / 100, truncated.
+long RampValue(int level);
+
+// One of the DLL's own volume changes, logged by the player's "mixer watch"
+// as the call returned: exact values and their order, whatever the 5 ms
+// volume poll managed to see on a busy machine.
+struct VolumeSet {
+    unsigned time;
+    size_t eventIndex;
+    long value;
+    bool fromHost; // called on the player's thread (init, the dialog, quit)
+};
+// Needs "mixer watch" in the script.
+std::vector<VolumeSet> VolumeSets(const PlayerRun& run);
+
 // Volume samples taken between the two log times.
 std::vector<VolumeSample> VolumesBetween(const PlayerRun& run, unsigned from, unsigned to);
 
-// Runs the setups on parallel threads; results in the setups' order.
-std::vector<PlayerRun> RunPlayers(const std::vector<PlayerSetup>& setups);
+// Runs the setups on parallel threads (as many as the machine has cores, from
+// 2 to 10; allAtOnce: one for each setup); results in the setups' order.
+std::vector<PlayerRun> RunPlayers(const std::vector<PlayerSetup>& setups, bool allAtOnce = false);
 
 // The player's log, for failure messages.
 std::string Story(const PlayerRun& run);
