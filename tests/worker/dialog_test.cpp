@@ -184,9 +184,10 @@ TEST(DialogAndWorker, IdleWorkerRunsOnlyAfterOkWithSaveWhilePlaying) {
             clicks.push_back(kSaveWhilePlaying);
         }
         // The player plays entry 0 from the start, so a poll has a position.
-        setups.push_back(DialogSetup(
-            std::string("idle-") + c.name, c.options,
-            Joined({{"state 1", "position 1000"}, Confirm(1000, clicks), {"quit 6000"}})));
+        setups.push_back(DialogSetup(std::string("idle-") + c.name, c.options,
+                                     Joined({{"state 1", "position 1000", "mixer watch"},
+                                             Confirm(1000, clicks),
+                                             {"quit 6000"}})));
     }
     const std::vector<PlayerRun> runs = RunPlayers(setups);
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -196,10 +197,14 @@ TEST(DialogAndWorker, IdleWorkerRunsOnlyAfterOkWithSaveWhilePlaying) {
         ASSERT_EQ(run.exitCode, 0) << Story(run);
         ASSERT_EQ(OkTimes(run).size(), 1u) << Story(run);
         const unsigned ok = OkTimes(run).front();
-        const std::vector<VolumeSample> changes =
-            VolumesBetween(run, run.TimeOf("init-return"), ~0u);
-        EXPECT_TRUE(changes.empty()) << "expected the volume untouched after init, got "
-                                     << changes.front().volume << Story(run);
+        // The DLL's own calls, in log order: the 5 ms volume poll may report
+        // a change made inside init only after init has returned.
+        const size_t initReturn = EventIndex(run, "init-return");
+        for (const VolumeSet& set : VolumeSets(run)) {
+            EXPECT_LT(set.eventIndex, initReturn)
+                << "expected the volume untouched after init, got " << set.value << " at "
+                << set.time << " ms" << Story(run);
+        }
         const std::vector<WorkerPoll> polls = WorkerPolls(run);
         for (const WorkerPoll& poll : polls) {
             EXPECT_GE(poll.time, ok) << "expected no poll before OK" << Story(run);
