@@ -278,8 +278,10 @@ TEST(DialogAndWorker, ArrowsChangeTheFadeStepAtOnce) {
     ASSERT_GE(before.size(), 5u) << "expected steps before the clicks" << Story(run);
     ASSERT_GE(after.size(), 5u) << "expected steps after the clicks" << Story(run);
     // Every pause is at least what was asked for; how much longer a busy
-    // machine makes it is the same before and after the clicks, so the
-    // quickest steps differ by the 40 ms that FadeTime 5 adds to a pause.
+    // machine makes it is about the same before and after the clicks, so the
+    // quickest steps differ by the 40 ms that FadeTime 5 adds to a pause,
+    // give or take 15 (far from the 80 of a doubled pause, or the 0 of a
+    // FadeTime read once).
     auto quickestStep = [&](const std::vector<VolumeSet>& steps, unsigned pause) {
         unsigned quickest = ~0u;
         for (size_t i = 1; i < steps.size(); ++i) {
@@ -292,7 +294,7 @@ TEST(DialogAndWorker, ArrowsChangeTheFadeStepAtOnce) {
     };
     const unsigned quickBefore = quickestStep(before, 10);
     const unsigned quickAfter = quickestStep(after, 50);
-    EXPECT_TRUE(quickAfter >= quickBefore + 30 && quickAfter <= quickBefore + 50)
+    EXPECT_TRUE(quickAfter >= quickBefore + 25 && quickAfter <= quickBefore + 55)
         << "expected the quickest step 40 ms longer after the clicks, got " << quickBefore
         << " ms before and " << quickAfter << " ms after" << Story(run);
     EXPECT_EQ(run.volumes.back().volume, kStartupVolume) << Story(run);
