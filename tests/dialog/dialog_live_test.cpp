@@ -409,10 +409,16 @@ TEST(ConfigDialog, OkAfterARefusedRestoreStartsTrackingWithoutTouchingTheVolume)
              ASSERT_FALSE(after.empty()) << "expected tracking after OK" << Story(run);
              EXPECT_LE(after[0] - ok, 300u) << "expected the first poll at once" << Story(run);
              // The refusal sets the startup volume again inside init; after
-             // that nothing may move it.
+             // that nothing may move it. The 5 ms volume poll may report that
+             // last change inside init a little after init returned.
+             const PlayerEvent* startup = run.First("volume-at");
+             ASSERT_NE(startup, nullptr) << Story(run);
              const unsigned initEnd = run.TimeOf("init-return");
              for (const VolumeSample& sample : run.volumes) {
-                 EXPECT_LE(sample.time, initEnd)
+                 if (sample.time <= initEnd) {
+                     continue;
+                 }
+                 EXPECT_EQ(sample.volume, startup->Number("value"))
                      << "expected the volume untouched after init, got " << sample.volume << " at "
                      << sample.time << " ms" << Story(run);
              }
