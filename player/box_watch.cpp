@@ -1,11 +1,11 @@
 #include "player/box_watch.h"
 
-#include <string.h>
 #include <string>
 
 #include "player/import_redirect.h"
 #include "player/log.h"
 #include "player/volume_watch.h"
+#include "player/window_info.h"
 
 typedef int(WINAPI* MessageBoxAFunction)(HWND, LPCSTR, LPCSTR, UINT);
 
@@ -20,20 +20,6 @@ struct BoxSighting {
     std::string text;
 };
 static thread_local BoxSighting* t_sighting;
-
-static std::string WindowText(HWND window) {
-    char text[4096];
-    text[0] = '\0';
-    GetWindowTextA(window, text, sizeof(text));
-    return text;
-}
-
-static bool IsDialogClass(HWND window) {
-    char name[64];
-    name[0] = '\0';
-    GetClassNameA(window, name, sizeof(name));
-    return strcmp(name, "#32770") == 0;
-}
 
 static void PressFirstButton(HWND box) {
     static const int kButtons[] = {IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE};
@@ -50,7 +36,7 @@ static void PressFirstButton(HWND box) {
 static LRESULT CALLBACK CloseBoxHook(int code, WPARAM wParam, LPARAM lParam) {
     BoxSighting* sighting = t_sighting;
     HWND window = (HWND)wParam;
-    if (sighting && code == HCBT_CREATEWND && !sighting->box && IsDialogClass(window)) {
+    if (sighting && code == HCBT_CREATEWND && !sighting->box && IsDialogWindow(window)) {
         sighting->box = window;
     }
     if (sighting && code == HCBT_ACTIVATE && window == sighting->box && !sighting->shown) {

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "player/log.h"
+#include "player/window_info.h"
 
 struct DialogSearch {
     HWND owner;
@@ -12,10 +13,7 @@ struct DialogSearch {
 
 static BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
     DialogSearch* search = (DialogSearch*)data;
-    char name[64];
-    name[0] = '\0';
-    GetClassNameA(window, name, sizeof(name));
-    if (strcmp(name, "#32770") == 0 && GetWindow(window, GW_OWNER) == search->owner &&
+    if (IsDialogWindow(window) && GetWindow(window, GW_OWNER) == search->owner &&
         IsWindowVisible(window)) {
         search->found = window;
         return FALSE;
@@ -29,25 +27,11 @@ static HWND FindOpenDialog(HWND owner) {
     return search.found;
 }
 
-static std::string TextOf(HWND window) {
-    char text[4096];
-    text[0] = '\0';
-    GetWindowTextA(window, text, sizeof(text));
-    return text;
-}
-
-static std::string ClassOf(HWND window) {
-    char name[64];
-    name[0] = '\0';
-    GetClassNameA(window, name, sizeof(name));
-    return name;
-}
-
 static void DumpDialog(HWND dialog) {
     RECT rect;
     GetWindowRect(dialog, &rect);
     LogEvent("dialog-window",
-             "caption=" + Quote(TextOf(dialog)) + " left=" + std::to_string(rect.left) +
+             "caption=" + Quote(WindowText(dialog)) + " left=" + std::to_string(rect.left) +
                  " top=" + std::to_string(rect.top) + " right=" + std::to_string(rect.right) +
                  " bottom=" + std::to_string(rect.bottom) +
                  " full-cx=" + std::to_string(GetSystemMetrics(SM_CXFULLSCREEN)) +
@@ -55,14 +39,14 @@ static void DumpDialog(HWND dialog) {
                  " icon-big=" + (SendMessageA(dialog, WM_GETICON, ICON_BIG, 0) ? "1" : "0") +
                  " style=" + Hex(GetWindowLongA(dialog, GWL_STYLE)));
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        std::string kind = ClassOf(child);
+        std::string kind = WindowClass(child);
         std::string check = "-";
         if (lstrcmpiA(kind.c_str(), "Button") == 0) {
             check = std::to_string(SendMessageA(child, BM_GETCHECK, 0, 0));
         }
         LogEvent("dialog-control", "id=" + std::to_string((short)GetWindowLongA(child, GWL_ID)) +
-                                       " class=" + Quote(kind) + " text=" + Quote(TextOf(child)) +
-                                       " check=" + check +
+                                       " class=" + Quote(kind) +
+                                       " text=" + Quote(WindowText(child)) + " check=" + check +
                                        " style=" + Hex(GetWindowLongA(child, GWL_STYLE)));
     }
 }
