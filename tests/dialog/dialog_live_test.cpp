@@ -16,8 +16,6 @@
 
 namespace {
 
-using IniKeys = std::vector<std::pair<std::string, std::string>>;
-
 const int kWhilePlaying = 1001, kOnExit = 1002, kEnable = 1003, kFadeIn = 1004, kSongName = 1005,
           kJustStartPlay = 1007, kFadeLabel = 1010, kOk = 101, kShorter = 102, kLonger = 103;
 
@@ -34,31 +32,6 @@ const IniKeys kAccepted = {
     {"Seek of File", "0"},
     {"Last Song Name", "1. Artist - Song"},
 };
-
-std::string Ini(const IniKeys& overrides) {
-    IniKeys keys = kAccepted;
-    for (const auto& [key, value] : overrides) {
-        for (auto& kept : keys) {
-            if (kept.first == key) {
-                kept.second = value;
-            }
-        }
-    }
-    std::string text = "[Vorlap]\r\n";
-    for (const auto& [key, value] : keys) {
-        text += key + "=" + value + "\r\n";
-    }
-    return text;
-}
-
-std::string IniValue(const PlayerRun& run, const std::string& key) {
-    for (const auto& [name, value] : IniSection(run.ini, "Vorlap")) {
-        if (name == key) {
-            return value;
-        }
-    }
-    return "<none>";
-}
 
 // The dialog as one "dialog dump" showed it.
 struct Dump {
@@ -151,7 +124,7 @@ void RunScenarios(const std::vector<Scenario>& scenarios) {
             const Scenario& s = scenarios[i];
             PlayerSetup setup;
             setup.name = "dialog-" + s.name;
-            setup.ini = Ini(s.options);
+            setup.ini = VorlapIni(Changed(kAccepted, s.options));
             setup.script = {"entry Artist - Song", "current 0", "volume 40000"};
             for (const auto& lines : s.dialogs) {
                 setup.script.insert(setup.script.end(), lines.begin(), lines.end());
@@ -173,7 +146,7 @@ void RunScenarios(const std::vector<Scenario>& scenarios) {
 
 void ExpectIni(const PlayerRun& run, const IniKeys& expected) {
     for (const auto& [key, value] : expected) {
-        EXPECT_EQ(IniValue(run, key), value) << "INI key \"" << key << "\"" << Story(run);
+        EXPECT_EQ(IniValue(run.ini, key), value) << "INI key \"" << key << "\"" << Story(run);
     }
 }
 
@@ -334,7 +307,7 @@ TEST(ConfigDialog, ArrowsKeepTheFadeTimeWithinOneToTwenty) {
                                      expected.push_back("Fade time: " + label + " sec");
                                  }
                                  EXPECT_EQ(labels, expected) << Story(run);
-                                 EXPECT_EQ(IniValue(run, "Fade time"), c.saved) << Story(run);
+                                 EXPECT_EQ(IniValue(run.ini, "Fade time"), c.saved) << Story(run);
                              }});
     }
     RunScenarios(scenarios);

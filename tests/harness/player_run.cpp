@@ -3,6 +3,7 @@
 #include "player/text_file.h"
 
 #include <windows.h>
+#include <algorithm>
 #include <mmsystem.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -342,4 +343,34 @@ std::vector<std::pair<std::string, std::string>> IniSection(const std::string& i
         keys.emplace_back(TrimmedCopy(line.substr(0, equals)), line.substr(equals + 1));
     }
     return keys;
+}
+
+IniKeys Changed(IniKeys keys, const IniKeys& changes) {
+    for (const auto& change : changes) {
+        auto same = std::find_if(keys.begin(), keys.end(),
+                                 [&](const auto& key) { return key.first == change.first; });
+        if (same == keys.end()) {
+            keys.push_back(change);
+        } else {
+            same->second = change.second;
+        }
+    }
+    return keys;
+}
+
+std::string VorlapIni(const IniKeys& keys) {
+    std::string text = "[Vorlap]\r\n";
+    for (const auto& key : keys) {
+        text += key.first + "=" + key.second + "\r\n";
+    }
+    return text;
+}
+
+std::string IniValue(const std::string& iniText, const std::string& key) {
+    for (const auto& entry : IniSection(iniText, "Vorlap")) {
+        if (entry.first == key) {
+            return entry.second;
+        }
+    }
+    return "<none>";
 }

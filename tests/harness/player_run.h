@@ -95,3 +95,14 @@ std::string JoinTrace(const std::vector<std::string>& trace);
 // the file holds them after the '='.
 std::vector<std::pair<std::string, std::string>> IniSection(const std::string& iniText,
                                                             const std::string& section);
+
+// Keys of an INI section in file order.
+using IniKeys = std::vector<std::pair<std::string, std::string>>;
+// keys with each change applied: a key already there gets the new value,
+// any other is added at the end.
+IniKeys Changed(IniKeys keys, const IniKeys& changes);
+// A "[Vorlap]" section holding the keys in the given order.
+std::string VorlapIni(const IniKeys& keys);
+// The value of a key of the "Vorlap" section as the file holds it; "<none>"
+// when the key is missing.
+std::string IniValue(const std::string& iniText, const std::string& key);

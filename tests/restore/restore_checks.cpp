@@ -12,19 +12,6 @@ std::vector<std::string> PlaylistLines() {
             "entry Some Artist - Delta", "entry Some Artist - Epsilon"};
 }
 
-IniKeys Changed(IniKeys keys, const IniKeys& changes) {
-    for (const auto& change : changes) {
-        auto same = std::find_if(keys.begin(), keys.end(),
-                                 [&](const auto& key) { return key.first == change.first; });
-        if (same == keys.end()) {
-            keys.push_back(change);
-        } else {
-            same->second = change.second;
-        }
-    }
-    return keys;
-}
-
 IniKeys StoredKeys(const IniKeys& changes) {
     IniKeys keys = {
         {"Enable Plugin", "1"},
@@ -54,14 +41,6 @@ IniKeys DefaultKeys() {
         {"Last Song Name", ""},
         {"Fade time", "2"},
     };
-}
-
-std::string VorlapIni(const IniKeys& keys) {
-    std::string text = "[Vorlap]\r\n";
-    for (const auto& key : keys) {
-        text += key.first + "=" + key.second + "\r\n";
-    }
-    return text;
 }
 
 static size_t IndexOf(const PlayerRun& run, const std::string& event) {

@@ -9,8 +9,6 @@
 
 #include "harness/player_run.h"
 
-using IniKeys = std::vector<std::pair<std::string, std::string>>;
-
 // Five entries; the player's title for entry i is "<i+1>. Some Artist - <name>".
 std::vector<std::string> PlaylistLines();
 // The song name the title of entry 2 yields.
@@ -23,8 +21,6 @@ extern const char kGammaSong[];
 IniKeys StoredKeys(const IniKeys& changes = {});
 // The ten keys as a first run without a file loads them.
 IniKeys DefaultKeys();
-IniKeys Changed(IniKeys keys, const IniKeys& changes);
-std::string VorlapIni(const IniKeys& keys);
 
 // The messages the player's window received between init-call and
 // init-return, as "U125", "U121:2", "C40045"; one that came from another

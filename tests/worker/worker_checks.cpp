@@ -10,14 +10,6 @@
 
 const char kStoredSong[] = "2. Beta - Two";
 
-std::string VorlapIni(const IniKeys& keys) {
-    std::string text = "[Vorlap]\r\n";
-    for (const auto& key : keys) {
-        text += key.first + "=" + key.second + "\r\n";
-    }
-    return text;
-}
-
 IniKeys RestoringKeys(const IniKeys& options) {
     IniKeys keys = {
         {"Enable Plugin", "1"},
@@ -31,33 +23,12 @@ IniKeys RestoringKeys(const IniKeys& options) {
         {"Last Song Name", kStoredSong},
         {"Fade time", "2"},
     };
-    for (const auto& option : options) {
-        bool replaced = false;
-        for (auto& key : keys) {
-            if (key.first == option.first) {
-                key.second = option.second;
-                replaced = true;
-            }
-        }
-        if (!replaced) {
-            keys.push_back(option);
-        }
-    }
-    return keys;
+    return Changed(keys, options);
 }
 
 std::vector<std::string> ScenarioPlaylist() {
     return {"entry Alpha - One", "entry Beta - Two", "entry Gamma - Three",
             "volume " + std::to_string(kStartupVolume)};
-}
-
-std::string IniValue(const std::string& iniText, const std::string& key) {
-    for (const auto& entry : IniSection(iniText, "Vorlap")) {
-        if (entry.first == key) {
-            return entry.second;
-        }
-    }
-    return "<none>";
 }
 
 static bool IsWorkerQuery(const PlayerEvent& event) {

@@ -9,25 +9,18 @@
 
 #include "harness/player_run.h"
 
-using IniKeys = std::vector<std::pair<std::string, std::string>>;
-
 // The speakers volume every scenario starts from. Wine keeps a mixer volume
 // as a float, so most values read back one off; full volume reads back whole.
 const long kStartupVolume = 65535;
 // The song the stored mark names: entry 2 of ScenarioPlaylist().
 extern const char kStoredSong[];
 
-// A "[Vorlap]" section holding the keys in the given order.
-std::string VorlapIni(const IniKeys& keys);
 // A mark the restore accepts (entry 1 at 5 s, playing, its song name), with
 // the options given; later keys of the same name replace earlier ones.
 IniKeys RestoringKeys(const IniKeys& options);
 // The playlist and the speakers volume as script lines.
 std::vector<std::string> ScenarioPlaylist();
 
-// The value of a key of the "Vorlap" section as the file holds it; "<none>"
-// when the key is missing.
-std::string IniValue(const std::string& iniText, const std::string& key);
 
 // One poll of the worker: its three queries and the player's answers.
 struct WorkerPoll {
