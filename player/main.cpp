@@ -11,22 +11,12 @@
 #include "player/log.h"
 #include "player/mixer_watch.h"
 #include "player/playback.h"
+#include "player/plugin_abi.h"
 #include "player/process_stats.h"
 #include "player/script.h"
 #include "player/text_file.h"
 #include "player/volume_watch.h"
 
-// The plug-in's descriptor as the player reads it: seven 32-bit fields.
-struct GeneralPurposePlugin {
-    int version;
-    const char* description;
-    int (*init)();
-    void (*config)();
-    void (*quit)();
-    HWND hostWindow;
-    HINSTANCE module;
-};
-static_assert(sizeof(GeneralPurposePlugin) == 28, "seven 32-bit fields");
 typedef GeneralPurposePlugin* (*GetPluginFunction)();
 
 static Script g_script;

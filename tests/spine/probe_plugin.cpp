@@ -10,21 +10,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-struct ProbeDescriptor {
-    int version;
-    const char* description;
-    int (*init)();
-    void (*config)();
-    void (*quit)();
-    HWND hostWindow;
-    HINSTANCE module;
-};
+#include "player/plugin_abi.h"
 
 static int ProbeInit();
 static void ProbeNothing() {}
 static HANDLE g_thread;
 
-static ProbeDescriptor g_descriptor = {
+static GeneralPurposePlugin g_descriptor = {
     0x10, "Player probe", ProbeInit, ProbeNothing, ProbeNothing, 0, 0};
 
 static char g_lines[64][64];
@@ -72,6 +64,6 @@ static int ProbeInit() {
     return 0;
 }
 
-extern "C" __declspec(dllexport) ProbeDescriptor* winampGetGeneralPurposePlugin() {
+extern "C" __declspec(dllexport) GeneralPurposePlugin* winampGetGeneralPurposePlugin() {
     return &g_descriptor;
 }
