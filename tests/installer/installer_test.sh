@@ -50,12 +50,17 @@ snapshot() {
         -exec md5sum {} + | sort -k2)
 }
 
-# /D= takes the rest of the command line unquoted, blanks and all; wine would
-# quote an argument with blanks, cmd passes the line on as it is. So the
-# installer's own path must have no blanks.
+# /D= and _?= take the rest of the command line unquoted, blanks and all;
+# wine would quote an argument with blanks, and cmd /c a quoted program with
+# it. A batch file passes the line on exactly as written.
+run_line() { # PROGRAM ARGUMENTS: the program's exit code
+    printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(win_path "$1")" "$2" >"$work/run-line.bat"
+    wine cmd /c "$(win_path "$work/run-line.bat")"
+}
+
 install() { # FOLDER or "" (no /D=): the installer's exit code
     if [ -n "$1" ]; then
-        wine cmd /c "$(win_path "$setup") /S /D=$(win_path "$1")"
+        run_line "$setup" "/S /D=$(win_path "$1")"
     else
         wine "$setup" /S
     fi
@@ -189,11 +194,10 @@ else
         install "$folder"
         rc=$?
         [ $rc -eq 2 ] || fail "install while the DLL is in use: exit code: expected 2, got $rc"
-        # _?= makes the uninstaller work on that folder in place and wait.
-        # Like /D= it takes the rest of the line unquoted, so a copy on a
-        # path without blanks is what runs.
+        # _?= makes the uninstaller work on that folder in place and wait;
+        # it runs from a copy, as it would delete itself otherwise.
         cp "$folder/Plugins/uninstall-vorlap.exe" "$work/uninstall-vorlap.exe"
-        wine cmd /c "$(win_path "$work/uninstall-vorlap.exe") /S _?=$(win_path "$folder")\Plugins"
+        run_line "$work/uninstall-vorlap.exe" "/S _?=$(win_path "$folder")\Plugins"
         rc=$?
         [ $rc -eq 2 ] || fail "uninstall while the DLL is in use: exit code: expected 2, got $rc"
         cmp -s "$dll" "$folder/Plugins/gen_vorlap.dll" ||
