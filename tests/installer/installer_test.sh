@@ -51,8 +51,8 @@ snapshot() {
 }
 
 # /D= and _?= take the rest of the command line unquoted, blanks and all;
-# wine would quote an argument with blanks, and cmd /c a quoted program with
-# it. A batch file passes the line on exactly as written.
+# wine quotes an argument with blanks, and cmd /c then escapes those quotes
+# before it runs the line. A batch file passes the line on as written.
 run_line() { # PROGRAM ARGUMENTS: the program's exit code
     printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(win_path "$1")" "$2" >"$work/run-line.bat"
     wine cmd /c "$(win_path "$work/run-line.bat")"
