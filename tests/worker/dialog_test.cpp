@@ -9,12 +9,7 @@
 
 static PlayerSetup DialogSetup(const std::string& name, const IniKeys& options,
                                const std::vector<std::string>& lines) {
-    PlayerSetup setup;
-    setup.name = "worker-dialog-" + name;
-    setup.ini = VorlapIni(RestoringKeys(options));
-    setup.script = ScenarioPlaylist();
-    setup.script.insert(setup.script.end(), lines.begin(), lines.end());
-    return setup;
+    return WorkerSetup("dialog-" + name, options, lines);
 }
 
 // "at T config", the clicks 100 ms apart, then OK.

@@ -121,11 +121,7 @@ TEST(Stop, QuitAtAnyMomentLeavesNothingRunning) {
     const std::vector<StopCase> cases = StopCases();
     std::vector<PlayerSetup> setups;
     for (const StopCase& c : cases) {
-        PlayerSetup setup;
-        setup.name = "worker-stop-" + c.name;
-        setup.ini = VorlapIni(RestoringKeys(c.options));
-        setup.script = ScenarioPlaylist();
-        setup.script.insert(setup.script.end(), c.lines.begin(), c.lines.end());
+        PlayerSetup setup = WorkerSetup("stop-" + c.name, c.options, c.lines);
         setup.script.push_back("after 3000");
         setups.push_back(setup);
     }

@@ -8,12 +8,7 @@
 
 static PlayerSetup TrackingSetup(const std::string& name, const IniKeys& options,
                                  const std::vector<std::string>& lines) {
-    PlayerSetup setup;
-    setup.name = "worker-tracking-" + name;
-    setup.ini = VorlapIni(RestoringKeys(options));
-    setup.script = ScenarioPlaylist();
-    setup.script.insert(setup.script.end(), lines.begin(), lines.end());
-    return setup;
+    return WorkerSetup("tracking-" + name, options, lines);
 }
 
 // Each "ini" line of the log: the file as the player read it at that moment.

@@ -31,6 +31,16 @@ std::vector<std::string> ScenarioPlaylist() {
             "volume " + std::to_string(kStartupVolume)};
 }
 
+PlayerSetup WorkerSetup(const std::string& name, const IniKeys& options,
+                        const std::vector<std::string>& lines) {
+    PlayerSetup setup;
+    setup.name = "worker-" + name;
+    setup.ini = VorlapIni(RestoringKeys(options));
+    setup.script = ScenarioPlaylist();
+    setup.script.insert(setup.script.end(), lines.begin(), lines.end());
+    return setup;
+}
+
 static bool IsWorkerQuery(const PlayerEvent& event) {
     return event.event == "msg" && event.Field("from") == "other";
 }

@@ -20,6 +20,10 @@ extern const char kStoredSong[];
 IniKeys RestoringKeys(const IniKeys& options);
 // The playlist and the speakers volume as script lines.
 std::vector<std::string> ScenarioPlaylist();
+// A run named "worker-" + name from RestoringKeys(options), the scenario's
+// playlist and then lines.
+PlayerSetup WorkerSetup(const std::string& name, const IniKeys& options,
+                        const std::vector<std::string>& lines);
 
 
 // One poll of the worker: its three queries and the player's answers.
