@@ -377,7 +377,7 @@ std::vector<InprocCase> Cases() {
         const char* name;
         int state;
         int positionAfterName;  // Play restarts entry 4 once entry 2 was loaded
-        int positionAfterIndex; // entry 4 never left, so a pause just resumes
+        int positionAfterIndex; // entry 4 never left, so Play resumes its pause
     } states[] = {
         {"Playing", kPlaying, 0, 0}, {"Paused", kPaused, 0, 12345}, {"Stopped", kStopped, 0, 0}};
     for (const auto& s : states) {
