@@ -151,8 +151,12 @@ LRESULT CALLBACK FakePlayerProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     return DefWindowProcA(window, message, w, l);
 }
 
-// The message box, as this thread's hook sees it come up.
+// The message box being shown, as this thread's hook saw it created, and
+// whether its activation has been recorded. As the box goes away, Wine may
+// report the activation of no window at all (a null handle, on a busy
+// machine), so a null box must never match it.
 HWND g_box;
+bool g_boxRecorded;
 
 std::string TextOf(HWND window) {
     char text[512];
@@ -214,15 +218,16 @@ std::string OwnerName(HWND owner) {
 
 LRESULT CALLBACK CloseBoxHook(int code, WPARAM wParam, LPARAM lParam) {
     HWND window = (HWND)wParam;
-    if (code == HCBT_CREATEWND && g_box == nullptr && IsDialog(window)) {
+    if (code == HCBT_CREATEWND && IsDialog(window)) {
         g_box = window;
+        g_boxRecorded = false;
     }
-    if (code == HCBT_ACTIVATE && window == g_box) {
+    if (code == HCBT_ACTIVATE && window != nullptr && window == g_box && !g_boxRecorded) {
         HWND owner = GetWindow(window, GW_OWNER);
         g_player.seen.push_back("box caption=" + TextOf(window) + " text=" +
                                 TextOf(GetDlgItem(window, 0xFFFF)) + " owner=" + OwnerName(owner) +
                                 " buttons=" + VisibleButtons(window) + " icon=" + IconName(window));
-        g_box = nullptr;
+        g_boxRecorded = true;
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -432,6 +437,7 @@ class RestoreInProcess : public testing::TestWithParam<InprocCase> {
         ShowTitle();
         BindHostWindow(g_player.window);
         g_box = nullptr;
+        g_boxRecorded = false;
         hook_ = SetWindowsHookExA(WH_CBT, CloseBoxHook, nullptr, GetCurrentThreadId());
         ASSERT_NE(hook_, nullptr);
 
