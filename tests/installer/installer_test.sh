@@ -36,8 +36,14 @@ unix_path() { # Z: or C: paths only
     esac
 }
 
+# Wine's console programs write, and its cmd reads a batch file, in the OEM
+# code page.
+oem_code_page=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v OEMCP |
+    tr -d '\r' | sed -n 's/^ *OEMCP *REG_SZ *//p')
+oem_code_page=CP${oem_code_page:-437}
+
 reg_value() { # KEY VALUE: the data of a string or number value, or nothing
-    wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    wine reg query "$1" /v "$2" 2>/dev/null | iconv -f "$oem_code_page" -t UTF-8 | tr -d '\r' |
         sed -n "s/^ *$2 *REG_\(SZ\|DWORD\) *//p"
 }
 reg_has_key() { wine reg query "$1" >/dev/null 2>&1; }
@@ -87,16 +93,12 @@ full_snapshot() { # except the files the test itself writes into WORK
         find . -type f ! -name run-line.bat -exec md5sum {} + | sort -k2)
 }
 
-# Wine's cmd reads a batch file in the OEM code page.
-oem_code_page=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v OEMCP |
-    tr -d '\r' | sed -n 's/^ *OEMCP *REG_SZ *//p')
-
 # /D= and _?= take the rest of the command line unquoted, blanks and all;
 # wine quotes an argument with blanks, and cmd /c then escapes those quotes
 # before it runs the line. A batch file passes the line on as written.
 run_line() { # PROGRAM ARGUMENTS: the program's exit code
     printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(win_path "$1")" "$2" |
-        iconv -f UTF-8 -t "CP${oem_code_page:-437}" >"$work/run-line.bat"
+        iconv -f UTF-8 -t "$oem_code_page" >"$work/run-line.bat"
     wine cmd /c "$(win_path "$work/run-line.bat")"
 }
 
