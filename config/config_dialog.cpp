@@ -6,6 +6,7 @@
 #include "shell/host_player.h"
 #include "shell/lifecycle.h"
 #include "tracking/tracker_worker.h"
+#include "vorlap_version.h"
 
 static const char kAboutLine[] = "Resumes where you left off";
 
@@ -68,7 +69,7 @@ static void InitDialog(HWND dialog) {
     HICON icon = LoadIconA(PluginModule(), "MAINICON");
     SendMessageA(dialog, WM_SETICON, ICON_BIG, (LPARAM)icon);
     CenterOnScreen(dialog);
-    SetWindowTextA(dialog, "Vorlap v2.1");
+    SetWindowTextA(dialog, VORLAP_TITLE);
     SetWindowTextA(FindDialogChild(dialog, IDC_ABOUT_LINE), kAboutLine);
     g_fadeLabel = FindDialogChild(dialog, IDC_FADE_TIME_LABEL);
     ShowFadeTime();

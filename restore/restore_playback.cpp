@@ -8,6 +8,7 @@
 #include "shell/host_player.h"
 #include "tracking/speaker_volume.h"
 #include "tracking/tracker_worker.h"
+#include "vorlap_version.h"
 
 static bool PlaylistChanged(int32_t selectedIndex, int32_t shuffle, const char* currentName) {
     const PluginSettings& settings = g_pluginSettings;
@@ -53,7 +54,7 @@ void RestorePlayback() {
         g_pluginSettings.Enabled = 0;
         SetSpeakerVolume(StartupVolume());
         PutBackPreviousState(previousIndex, previousState);
-        MessageBoxA(HostWindow(), "Playlist changed, plugin disabled.", "Vorlap",
+        MessageBoxA(HostWindow(), "Playlist changed, plugin disabled.", VORLAP_NAME,
                     MB_ICONINFORMATION | MB_OK);
         return;
     }

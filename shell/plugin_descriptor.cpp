@@ -1,10 +1,11 @@
 #include "shell/plugin_descriptor.h"
 
 #include "shell/lifecycle.h"
+#include "vorlap_version.h"
 
 PluginDescriptor g_pluginDescriptor = {
     kPluginDescriptorVersion,
-    "Vorlap v2.1 - by the Vorlap developers",
+    VORLAP_TITLE " - by the Vorlap developers",
     InitPlugin,
     ConfigPlugin,
     QuitPlugin,

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "shell/host_player.h"
+#include "vorlap_version.h"
 
 static_assert(sizeof(MIXERCAPSA) == 48, "MIXERCAPSA is 48 bytes");
 static_assert(sizeof(MIXERLINEA) == 168, "MIXERLINEA is 168 bytes");
@@ -67,7 +68,7 @@ void OpenSpeakerVolume() {
     mixerOpen(&v.handle, 0, 0, 0, 0);
     MIXERLINEA line;
     if (!FindSpeakersLine(&line)) {
-        MessageBoxA(HostWindow(), "Mixer not found!", "Vorlap", MB_ICONINFORMATION | MB_OK);
+        MessageBoxA(HostWindow(), "Mixer not found!", VORLAP_NAME, MB_ICONINFORMATION | MB_OK);
         v.available = 0;
         return;
     }

@@ -1,9 +1,11 @@
 #!/bin/bash
-# installer_test.sh SETUP DLL PLAYER WORK: runs vorlap-setup.exe and its
-# uninstaller silently under Wine (WINEPREFIX from the environment) against
-# player folders prepared under WORK.
+# installer_test.sh SETUP DLL PLAYER WORK RUNNING_PLAYER VERSION_INFO VERSION_H NSIS_STRINGS:
+# runs vorlap-setup.exe and its uninstaller silently under Wine (WINEPREFIX
+# from the environment) against player folders prepared under WORK, and reads
+# the version information and the pages' text out of the built setup program.
 set -u
-setup=$1 dll=$2 player=$3 work=$4
+setup=$1 dll=$2 player=$3 work=$4 running_player=$5 version_info=$6 version_h=$7 nsis_strings=$8
+version=$(sed -n 's/^#define VORLAP_VERSION "\(.*\)"$/\1/p' "$version_h")
 
 failures=0
 fail() {
@@ -12,11 +14,20 @@ fail() {
 }
 
 winamp_key='HKCU\Software\Winamp'
-uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vorlap'
+entry_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Vorlap'
+user_entry="HKCU\\$entry_key"
+machine_entry="HKLM\\$entry_key"
 program_files=$WINEPREFIX/drive_c/Program\ Files/Winamp
 
-# The build tree as Wine sees it: drive Z: is the Unix root.
-win_path() { printf 'Z:%s' "${1//\//\\}"; }
+# The build tree as Wine sees it: drive Z: is the Unix root, drive C: the
+# prefix's drive_c.
+win_path() {
+    local p=$1
+    case $p in
+    "$WINEPREFIX/drive_c"/*) p=${p#"$WINEPREFIX/drive_c"} && printf 'C:%s' "${p//\//\\}" ;;
+    *) printf 'Z:%s' "${p//\//\\}" ;;
+    esac
+}
 unix_path() { # Z: or C: paths only
     local p=${1//\\//}
     case $p in
@@ -25,20 +36,46 @@ unix_path() { # Z: or C: paths only
     esac
 }
 
-reg_value() { # KEY VALUE: the data of a string value, or nothing
-    wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_SZ *//p"
+# Wine's console programs write, and its cmd reads a batch file, in the OEM
+# code page.
+oem_code_page=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v OEMCP |
+    tr -d '\r' | sed -n 's/^ *OEMCP *REG_SZ *//p')
+oem_code_page=CP${oem_code_page:-437}
+
+reg_value() { # KEY VALUE: the data of a string or number value, or nothing
+    wine reg query "$1" /v "$2" 2>/dev/null | iconv -f "$oem_code_page" -t UTF-8 | tr -d '\r' |
+        sed -n "s/^ *$2 *REG_\(SZ\|DWORD\) *//p"
 }
 reg_has_key() { wine reg query "$1" >/dev/null 2>&1; }
+
+entry_hive_of() { # FOLDER: where an install into FOLDER puts its entry
+    case $1 in
+    "$program_files") echo "$machine_entry" ;;
+    *) echo "$user_entry" ;;
+    esac
+}
+drop_entries() {
+    wine reg delete "$user_entry" /f >/dev/null 2>&1
+    wine reg delete "$machine_entry" /f >/dev/null 2>&1
+}
 
 # A player folder as listeners have it: the player, an older copy of the
 # plug-in, another plug-in, and a plugin.ini shared with it. Blanks in the
 # path, as under Program Files.
 ini_before=$'[gen_other]\r\nkey=1\r\n[Vorlap]\r\nEnable Plugin=0\r\nMode=0\r\n[gen_after]\r\nVorlap=kept\r\n'
 ini_after=$'[gen_other]\r\nkey=1\r\n[gen_after]\r\nVorlap=kept\r\n'
-prepare_folder() {
+# The user's own file, which no player run rewrites: the layout of the other
+# sections kept to the byte, however the profile functions would write them,
+# and every [Vorlap] section gone, whatever its case.
+user_ini_before=$'; settings\r\n[gen_other]\r\n key = 1 \r\n\r\n[Vorlap]\r\nSeek of File=83000\r\nLast Song Name=[not a section]\r\n[gen_mid]\r\n\xe9t\xe9=\xe9\r\n  [vorlap]  \r\nMode=1\r\n[gen_last]\r\nend=1'
+user_ini_after=$'; settings\r\n[gen_other]\r\n key = 1 \r\n\r\n[gen_mid]\r\n\xe9t\xe9=\xe9\r\n[gen_last]\r\nend=1'
+player_folder() { # FOLDER: a player and an empty Plugins folder
     rm -rf "$1"
     mkdir -p "$1/Plugins"
-    cp "$player" "$1/"
+    cp "$player" "$1/winamp.exe"
+}
+prepare_folder() {
+    player_folder "$1"
     printf 'an older gen_vorlap.dll' >"$1/Plugins/gen_vorlap.dll"
     printf 'another plug-in' >"$1/Plugins/gen_other.dll"
     printf '%s' "$ini_before" >"$1/Plugins/plugin.ini"
@@ -49,12 +86,19 @@ snapshot() {
     (cd "$1" && find . -type f ! -name player.log ! -name plugin.ini \
         -exec md5sum {} + | sort -k2)
 }
+# Every file and folder with its checksum.
+full_snapshot() { # except the files the test itself writes into WORK
+    (cd "$1" && find . -mindepth 1 ! -name run-line.bat ! -name running.ready ! -name 'uninstall-vorlap.exe' \
+        -printf '%y %p\n' | sort &&
+        find . -type f ! -name run-line.bat -exec md5sum {} + | sort -k2)
+}
 
 # /D= and _?= take the rest of the command line unquoted, blanks and all;
 # wine quotes an argument with blanks, and cmd /c then escapes those quotes
 # before it runs the line. A batch file passes the line on as written.
 run_line() { # PROGRAM ARGUMENTS: the program's exit code
-    printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(win_path "$1")" "$2" >"$work/run-line.bat"
+    printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(win_path "$1")" "$2" |
+        iconv -f UTF-8 -t "$oem_code_page" >"$work/run-line.bat"
     wine cmd /c "$(win_path "$work/run-line.bat")"
 }
 
@@ -69,11 +113,11 @@ install() { # FOLDER or "" (no /D=): the installer's exit code
 # Runs the uninstaller the way Add/Remove Programs does, from the entry's
 # QuietUninstallString. It copies itself away and returns at once, so this
 # waits for the original to be gone, the last thing it deletes.
-uninstall_from_entry() {
+uninstall_from_entry() { # ENTRY_KEY
     local command exe
-    command=$(reg_value "$uninstall_key" QuietUninstallString)
+    command=$(reg_value "$1" QuietUninstallString)
     if [[ $command != \"*\"\ /S ]]; then
-        fail "QuietUninstallString: expected '\"<path>\" /S', got '$command'"
+        fail "QuietUninstallString in $1: expected '\"<path>\" /S', got '$command'"
         return 1
     fi
     exe=${command#\"}
@@ -90,20 +134,88 @@ uninstall_from_entry() {
     fail "uninstaller $exe still there 20 s after it started"
     return 1
 }
+# Runs the uninstaller of FOLDER in place and waits for it: _?= makes it work
+# on that folder; it runs from a copy, as it would delete itself otherwise.
+uninstall_in_place() { # FOLDER: the uninstaller's exit code
+    cp "$1/Plugins/uninstall-vorlap.exe" "$work/uninstall-vorlap.exe"
+    run_line "$work/uninstall-vorlap.exe" "/S _?=$(win_path "$1")\Plugins"
+}
 
-# --- Which folder receives the DLL ------------------------------------------
+# A window of the player's class, as a running player shows; stop it with
+# stop_running_player.
+start_running_player() {
+    rm -f "$work/running.ready"
+    wine "$running_player" "$(win_path "$work/running.ready")" &
+    running_pid=$!
+    for _ in $(seq 100); do
+        [ -f "$work/running.ready" ] && return 0
+        sleep 0.2
+    done
+    fail "the stand-in player window did not appear within 20 s"
+    return 1
+}
+stop_running_player() {
+    rm -f "$work/running.ready"
+    wait "$running_pid"
+}
+
+check_entry() { # NAME KEY FOLDER: the entry names FOLDER's uninstaller, and says what it is
+    local got expected
+    local plugins
+    plugins="$(win_path "$3")\\Plugins"
+    for pair in \
+        "DisplayName|Vorlap $version (Winamp plug-in)" \
+        "DisplayVersion|$version" \
+        "Publisher|Vorlap developers" \
+        "DisplayIcon|$plugins\\gen_vorlap.dll,0" \
+        "InstallLocation|$plugins" \
+        "UninstallString|\"$plugins\\uninstall-vorlap.exe\"" \
+        "QuietUninstallString|\"$plugins\\uninstall-vorlap.exe\" /S"; do
+        expected=${pair#*|}
+        got=$(reg_value "$2" "${pair%%|*}")
+        [ "$got" = "$expected" ] || fail "$1: ${pair%%|*} in $2: expected '$expected', got '$got'"
+    done
+    got=$(reg_value "$2" EstimatedSize)
+    [[ $got =~ ^0x[0-9a-f]+$ ]] && [ $((got)) -gt 0 ] ||
+        fail "$1: EstimatedSize in $2: expected a number of KB above 0, got '$got'"
+}
+
+mkdir -p "$work"
+
+# --- What the built setup program says ----------------------------------------
+info=$(wine "$version_info" "$(win_path "$setup")" | tr -d '\r')
+for line in "ProductName=Vorlap" "ProductVersion=$version" "FileVersion=$version" \
+    "fixed ProductVersion=$version.0.0" "FileDescription=Vorlap $version setup: .*"; do
+    grep -qx "$line" <<<"$info" ||
+        fail "setup version information: expected a line '$line', got:"$'\n'"$info"
+done
+# The finish page, and the end of the title bar on every way out.
+pages=$(python3 "$nsis_strings" "$setup")
+for text in \
+    "Vorlap starts remembering where you stop listening the next time Winamp starts; that first start restores nothing.\\r\\n\\r\\nIts options are in Winamp's preferences: General Purpose plug-ins, Vorlap, Configure." \
+    "Start Winamp now" \
+    '$\winamp.exe' \
+    "There is no winamp.exe in this folder: choose the folder Winamp is installed in." \
+    ": Completed" ": Cancelled" ": Failed"; do
+    grep -qxF "$text" <<<"$pages" ||
+        fail "setup pages: expected the text '$text', got:"$'\n'"$pages"
+done
+
+# --- Which folder receives the DLL, and where its entry goes ----------------
 # name | player folder registered in HKCU | /D= folder | folder expected
 registered="$work/registered player"
 given="$work/given player"
 rows=(
     "registered folder|$registered||$registered"
     "/D= over the registered folder|$registered|$given|$given"
-    "nothing registered|||$program_files"
+    "nothing registered, under Program Files|||$program_files"
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r name reg_folder d_folder expected <<<"$row"
-    rm -rf "$registered" "$given" "$program_files"
-    mkdir -p "$registered" "$given"
+    player_folder "$registered"
+    player_folder "$given"
+    player_folder "$program_files"
+    drop_entries
     wine reg delete "$winamp_key" /f >/dev/null 2>&1
     if [ -n "$reg_folder" ]; then
         wine reg add "$winamp_key" /ve /d "$(win_path "$reg_folder")" /f >/dev/null
@@ -122,11 +234,69 @@ for row in "${rows[@]}"; do
             fail "$name: expected the DLL in $expected only, got one in $folder too"
         fi
     done
-    uninstall_from_entry &&
+    hive=$(entry_hive_of "$expected")
+    # Wine's account is an administrator: Program Files gets a machine entry.
+    for key in "$user_entry" "$machine_entry"; do
+        if [ "$key" = "$hive" ]; then
+            check_entry "$name" "$key" "$expected"
+        elif reg_has_key "$key"; then
+            fail "$name: expected the entry in $hive only, got one in $key too"
+        fi
+    done
+    uninstall_from_entry "$hive" &&
         [ -e "$expected/Plugins/gen_vorlap.dll" ] &&
         fail "$name: expected the uninstaller to remove $expected/Plugins/gen_vorlap.dll"
+    reg_has_key "$hive" && fail "$name: after uninstall: expected no $hive, got one"
 done
 wine reg delete "$winamp_key" /f >/dev/null 2>&1
+rm -rf "$registered" "$given"
+
+# --- Refused installs write nothing -------------------------------------------
+# name | /D= folder | whether a player window is up
+refused="$work/refused player"
+rows=(
+    "the Plugins folder chosen|$refused/Plugins|no"
+    "a folder without the player|$work/no player here|no"
+    "the player running, first install|$refused|yes"
+)
+for row in "${rows[@]}"; do
+    IFS='|' read -r name d_folder running <<<"$row"
+    player_folder "$refused"
+    rm -rf "$work/no player here"
+    mkdir -p "$work/no player here"
+    drop_entries
+    before=$(full_snapshot "$work")
+    if [ "$running" = yes ]; then
+        start_running_player || continue
+    fi
+    install "$d_folder"
+    rc=$?
+    [ "$running" = yes ] && stop_running_player
+    [ $rc -ne 0 ] || fail "$name: installer exit code: expected non-zero, got 0"
+    after=$(full_snapshot "$work")
+    [ "$after" = "$before" ] ||
+        fail "$name: expected nothing written, got:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
+    for key in "$user_entry" "$machine_entry"; do
+        reg_has_key "$key" && fail "$name: expected no $key, got one"
+    done
+done
+rm -rf "$refused" "$work/no player here"
+
+# --- Upgrade under Program Files over an entry an earlier version wrote -----
+player_folder "$program_files"
+drop_entries
+old_plugins="$(win_path "$program_files")\\Plugins"
+wine reg add "$user_entry" /v InstallLocation /d "$old_plugins" /f >/dev/null
+wine reg add "$user_entry" /v DisplayVersion /d "2.0" /f >/dev/null
+printf 'an older gen_vorlap.dll' >"$program_files/Plugins/gen_vorlap.dll"
+install ""
+rc=$?
+[ $rc -eq 0 ] || fail "upgrade: installer exit code: expected 0, got $rc"
+cmp -s "$dll" "$program_files/Plugins/gen_vorlap.dll" ||
+    fail "upgrade: expected the built DLL in Plugins, got the older copy"
+check_entry "upgrade" "$machine_entry" "$program_files"
+reg_has_key "$user_entry" && fail "upgrade: expected the earlier entry in $user_entry gone, got it kept"
+uninstall_from_entry "$machine_entry"
 rm -rf "$program_files"
 
 # The player as the listener starts it, from its folder; its log lands there.
@@ -134,7 +304,7 @@ rm -rf "$program_files"
 start_player() { # FOLDER QUIT_MS: runs the player in the background
     rm -f "$1/player.log"
     printf 'quit %s\n' "$2" >"$work/load.script"
-    wine "$1/player.exe" "$(win_path "$work/load.script")" &
+    wine "$1/winamp.exe" "$(win_path "$work/load.script")" &
     player_pid=$!
 }
 wait_for_log() { # FOLDER PATTERN: true once player.log has a matching line
@@ -148,7 +318,7 @@ check_loaded() { # FOLDER
     local pattern
     for pattern in \
         '^[0-9]+ load path=".*Plugins.{1,2}gen_vorlap\.dll"' \
-        '^[0-9]+ descriptor .*description="Vorlap v2\.1' \
+        "^[0-9]+ descriptor .*description=\"Vorlap v${version//./\\.} - " \
         '^[0-9]+ init-return value=0' \
         '^[0-9]+ quit-return' \
         '^[0-9]+ exit code=0'; do
@@ -156,11 +326,17 @@ check_loaded() { # FOLDER
             fail "player.log: expected a line matching '$pattern', got:"$'\n'"$(cat "$1/player.log" 2>/dev/null)"
     done
 }
-ini_has_section() { grep -q '^\[Vorlap\]' "$1/Plugins/plugin.ini"; }
+ini_has_section() { grep -q '^\[Vorlap\]' "$1"; }
+
+# The user's own copy of the player's settings, in the application data folder.
+appdata=$(unix_path "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
+user_ini="$appdata/Winamp/Plugins/plugin.ini"
+rm -rf "$appdata/Winamp"
 
 # --- Install over an older copy, load, uninstall ----------------------------
 folder="$work/player folder"
 prepare_folder "$folder"
+drop_entries
 before=$(snapshot "$folder" | grep -v ' ./Plugins/gen_vorlap.dll$')
 
 install "$folder"
@@ -168,12 +344,7 @@ rc=$?
 [ $rc -eq 0 ] || fail "install over an older copy: exit code: expected 0, got $rc"
 cmp -s "$dll" "$folder/Plugins/gen_vorlap.dll" ||
     fail "install over an older copy: expected the built DLL in Plugins, got the older copy"
-uninstaller=$(reg_value "$uninstall_key" UninstallString)
-expected_uninstaller="\"$(win_path "$folder")\\Plugins\\uninstall-vorlap.exe\""
-[ "$uninstaller" = "$expected_uninstaller" ] ||
-    fail "UninstallString: expected $expected_uninstaller, got '$uninstaller'"
-display=$(reg_value "$uninstall_key" DisplayName)
-[[ $display == Vorlap* ]] || fail "DisplayName: expected Vorlap..., got '$display'"
+check_entry "install over an older copy" "$user_entry" "$folder"
 
 if [ ! -f "$player" ]; then
     fail "no simulated player at $player: the load steps did not run"
@@ -194,30 +365,62 @@ else
         install "$folder"
         rc=$?
         [ $rc -eq 2 ] || fail "install while the DLL is in use: exit code: expected 2, got $rc"
-        # _?= makes the uninstaller work on that folder in place and wait;
-        # it runs from a copy, as it would delete itself otherwise.
-        cp "$folder/Plugins/uninstall-vorlap.exe" "$work/uninstall-vorlap.exe"
-        run_line "$work/uninstall-vorlap.exe" "/S _?=$(win_path "$folder")\Plugins"
+        uninstall_in_place "$folder"
         rc=$?
         [ $rc -eq 2 ] || fail "uninstall while the DLL is in use: exit code: expected 2, got $rc"
         cmp -s "$dll" "$folder/Plugins/gen_vorlap.dll" ||
             fail "uninstall while the DLL is in use: expected the DLL kept, got it gone or changed"
-        ini_has_section "$folder" ||
+        ini_has_section "$folder/Plugins/plugin.ini" ||
             fail "uninstall while the DLL is in use: expected [Vorlap] kept, got it removed"
-        reg_has_key "$uninstall_key" ||
+        reg_has_key "$user_entry" ||
             fail "uninstall while the DLL is in use: expected the uninstall entry kept, got it removed"
     fi
     wait "$player_pid"
     check_loaded "$folder"
 fi
 
-uninstall_from_entry
+# A window of the player's class: the uninstaller touches nothing, the user's
+# file included.
+mkdir -p "$appdata/Winamp/Plugins"
+printf '%s' "$user_ini_before" >"$user_ini"
+before_running=$(full_snapshot "$folder")
+if start_running_player; then
+    uninstall_in_place "$folder"
+    rc=$?
+    stop_running_player
+    [ $rc -ne 0 ] || fail "uninstall while the player runs: exit code: expected non-zero, got 0"
+    after_running=$(full_snapshot "$folder")
+    [ "$after_running" = "$before_running" ] ||
+        fail "uninstall while the player runs: expected nothing removed, got:"$'\n'"$(diff <(echo "$before_running") <(echo "$after_running"))"
+    cmp -s <(printf '%s' "$user_ini_before") "$user_ini" ||
+        fail "uninstall while the player runs: expected the user's plugin.ini untouched, got $(printf %q "$(cat "$user_ini")")"
+    reg_has_key "$user_entry" ||
+        fail "uninstall while the player runs: expected the uninstall entry kept, got it removed"
+fi
+
+# With the user's file: both lose [Vorlap] and keep the rest.
+uninstall_from_entry "$user_entry"
 after=$(snapshot "$folder")
 [ "$after" = "$before" ] ||
     fail "after uninstall: expected the folder as it was before install, got:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
 cmp -s <(printf '%s' "$ini_after") "$folder/Plugins/plugin.ini" ||
     fail "plugin.ini after uninstall: expected $(printf %q "$ini_after"), got $(printf %q "$(cat "$folder/Plugins/plugin.ini")")"
-reg_has_key "$uninstall_key" && fail "after uninstall: expected no $uninstall_key, got one"
+cmp -s <(printf '%s' "$user_ini_after") "$user_ini" ||
+    fail "the user's plugin.ini after uninstall: expected $(printf %q "$user_ini_after"), got $(printf %q "$(cat "$user_ini")")"
+reg_has_key "$user_entry" && fail "after uninstall: expected no $user_entry, got one"
+
+# Without the user's file: none is made, and the player folder's is cleaned.
+prepare_folder "$folder"
+rm -rf "$appdata/Winamp"
+install "$folder" || fail "install for the uninstall without the user's file: exit code: expected 0, got $?"
+uninstall_in_place "$folder"
+rc=$?
+[ $rc -eq 0 ] || fail "uninstall without the user's file: exit code: expected 0, got $rc"
+[ -e "$appdata/Winamp" ] && fail "uninstall without the user's file: expected no $appdata/Winamp, got one"
+cmp -s <(printf '%s' "$ini_after") "$folder/Plugins/plugin.ini" ||
+    fail "uninstall without the user's file: plugin.ini: expected $(printf %q "$ini_after"), got $(printf %q "$(cat "$folder/Plugins/plugin.ini")")"
+[ -e "$folder/Plugins/gen_vorlap.dll" ] && fail "uninstall without the user's file: expected the DLL removed, got it kept"
+reg_has_key "$user_entry" && fail "uninstall without the user's file: expected no $user_entry, got one"
 
 if [ $failures -ne 0 ]; then
     echo "$failures failure(s)"
