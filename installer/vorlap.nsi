@@ -70,9 +70,17 @@ the Winamp folder below. Choose the folder that holds winamp.exe, not its Plugin
 !define MUI_FINISHPAGE_TEXT "Vorlap starts remembering where you stop listening the next time \
 Winamp starts; that first start restores nothing.$\r$\n$\r$\nIts options are in Winamp's \
 preferences: General Purpose plug-ins, Vorlap, Configure."
-!define MUI_FINISHPAGE_RUN "$INSTDIR\winamp.exe"
+; The setup runs elevated; the player must not, or it would keep its settings
+; and run its plug-ins with administrator rights. Explorer, asked to open a
+; program from an elevated process, hands it to the listener's own shell.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION StartPlayerUnelevated
 !define MUI_FINISHPAGE_RUN_TEXT "Start Winamp now"
 !insertmacro MUI_PAGE_FINISH
+
+Function StartPlayerUnelevated
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\winamp.exe"'
+FunctionEnd
 
 !insertmacro MUI_UNPAGE_CONFIRM
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE un.ShowOutcome
