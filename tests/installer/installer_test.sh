@@ -54,7 +54,12 @@ snapshot() {
 # wine quotes an argument with blanks, and cmd /c then escapes those quotes
 # before it runs the line. A batch file passes the line on as written.
 run_line() { # PROGRAM ARGUMENTS: the program's exit code
-    printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(win_path "$1")" "$2" >"$work/run-line.bat"
+    # cmd reads a batch file in the OEM code page (437 in Wine's English
+    # locale), not in UTF-8: a path with a non-ASCII letter is written in it.
+    local oem
+    oem=$(reg_value 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' OEMCP)
+    printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(win_path "$1")" "$2" |
+        iconv -f UTF-8 -t "CP${oem:-437}" >"$work/run-line.bat"
     wine cmd /c "$(win_path "$work/run-line.bat")"
 }
 
