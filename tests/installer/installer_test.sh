@@ -25,8 +25,16 @@ unix_path() { # Z: or C: paths only
     esac
 }
 
+# Wine's cmd reads a batch file, and reg writes its answers, in the OEM code
+# page (437 in Wine's English locale), not in UTF-8: a path with a non-ASCII
+# letter is converted on the way in and out.
+oem_code_page=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v OEMCP \
+    2>/dev/null | tr -d '\r' | sed -n 's/^ *OEMCP *REG_SZ *//p')
+oem_code_page=CP${oem_code_page:-437}
+
 reg_value() { # KEY VALUE: the data of a string value, or nothing
-    wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_SZ *//p"
+    wine reg query "$1" /v "$2" 2>/dev/null | iconv -f "$oem_code_page" -t UTF-8 | tr -d '\r' |
+        sed -n "s/^ *$2 *REG_SZ *//p"
 }
 reg_has_key() { wine reg query "$1" >/dev/null 2>&1; }
 
@@ -54,12 +62,8 @@ snapshot() {
 # wine quotes an argument with blanks, and cmd /c then escapes those quotes
 # before it runs the line. A batch file passes the line on as written.
 run_line() { # PROGRAM ARGUMENTS: the program's exit code
-    # cmd reads a batch file in the OEM code page (437 in Wine's English
-    # locale), not in UTF-8: a path with a non-ASCII letter is written in it.
-    local oem
-    oem=$(reg_value 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' OEMCP)
     printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(win_path "$1")" "$2" |
-        iconv -f UTF-8 -t "CP${oem:-437}" >"$work/run-line.bat"
+        iconv -f UTF-8 -t "$oem_code_page" >"$work/run-line.bat"
     wine cmd /c "$(win_path "$work/run-line.bat")"
 }
 
