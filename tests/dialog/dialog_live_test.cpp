@@ -278,11 +278,14 @@ TEST(ConfigDialog, OkStoresTheOptionsAndPausesOrContinuesTracking) {
                      << "expected polls 2 s apart, got " << gap << " ms" << Story(run);
                  quickest = gap < quickest ? gap : quickest;
              }
+             EXPECT_LT(quickest, kWholePauseMs * 3 / 2)
+                 << "expected one pause a cycle, got " << quickest << " ms as the quickest"
+                 << Story(run);
              for (size_t i = 1; i < after.size(); ++i) {
                  const unsigned gap = after[i] - after[i - 1];
-                 EXPECT_TRUE(gap < 2 * kWholePauseMs && gap < quickest + kWholePauseMs)
-                     << "expected one pause a cycle, got " << gap << " ms against " << quickest
-                     << " ms for the quickest" << Story(run);
+                 EXPECT_LT(gap, quickest + kWholePauseMs)
+                     << "expected no cycle to hold a second pause, got " << gap << " ms against "
+                     << quickest << " ms for the quickest" << Story(run);
              }
          }},
     };

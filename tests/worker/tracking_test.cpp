@@ -35,7 +35,9 @@ static void ExpectPollsEveryTwoSeconds(const PlayerRun& run, size_t fewest) {
                                       << gap << " before poll " << i << Story(run);
         quickest = gap < quickest ? gap : quickest;
     }
-    EXPECT_LT(quickest, 2 * kWholePauseMs)
+    // The quickest cycle of several, the one a busy machine disturbed least,
+    // holds one pause and the poll, well short of a period half as long again.
+    EXPECT_LT(quickest, kTrackingPauseMs * 3 / 2)
         << "expected one pause a cycle, got " << quickest << " ms as the quickest" << Story(run);
     for (size_t i = 1; i < polls.size(); ++i) {
         const unsigned gap = polls[i].time - polls[i - 1].time;
