@@ -2,8 +2,7 @@
 
 #include <stdio.h>
 
-std::string ReadWholeFile(const std::string& path, bool* exists) {
-    FILE* file = fopen(path.c_str(), "rb");
+static std::string ReadOpenedFile(FILE* file, bool* exists) {
     if (exists) {
         *exists = file != nullptr;
     }
@@ -18,6 +17,14 @@ std::string ReadWholeFile(const std::string& path, bool* exists) {
     }
     fclose(file);
     return text;
+}
+
+std::string ReadWholeFile(const std::string& path, bool* exists) {
+    return ReadOpenedFile(fopen(path.c_str(), "rb"), exists);
+}
+
+std::string ReadWholeFile(const std::wstring& path, bool* exists) {
+    return ReadOpenedFile(_wfopen(path.c_str(), L"rb"), exists);
 }
 
 int HexDigitValue(char c) {

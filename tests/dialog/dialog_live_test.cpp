@@ -56,6 +56,12 @@ std::vector<Dump> Dumps(const PlayerRun& run) {
     return dumps;
 }
 
+// The shortest gap that can hold one of the worker's 2000 ms pauses between
+// polls (Wine's clock may round a few ms off). A worker that waited a pause
+// where it should go on at once shows a gap at least this long, however fast
+// the machine; a ceiling guessed for the machine's speed would fail a slow one.
+const unsigned kWholePauseMs = 1990;
+
 // When each of the worker's polls began: 125 from a thread not the player's.
 std::vector<unsigned> PollTimes(const PlayerRun& run) {
     std::vector<unsigned> times;
@@ -229,13 +235,17 @@ TEST(ConfigDialog, OkStoresTheOptionsAndPausesOrContinuesTracking) {
                              {"Just Start Play", "1"},
                              {"Enable Plugin", "1"},
                              {"Fade time", "5"}});
-             const unsigned ok = run.TimeOf("config-return");
+             ASSERT_EQ(OkClicks(run).size(), 1u) << Story(run);
+             const unsigned ok = OkClicks(run)[0];
              const std::vector<unsigned> polls = PollTimes(run);
              EXPECT_FALSE(Between(polls, 0, ok).empty())
                  << "expected polls before OK" << Story(run);
-             const std::vector<unsigned> late = Between(polls, ok + 100, ~0u);
-             EXPECT_TRUE(late.empty())
-                 << "expected no poll after OK, got one at " << late[0] << " ms" << Story(run);
+             // A query the worker sent before the click is answered when the
+             // player next takes messages, maybe after it; a worker left
+             // running would poll every pause until quit.
+             const std::vector<unsigned> late = Between(polls, ok, ~0u);
+             EXPECT_LE(late.size(), 1u) << "expected no poll after OK but one under way, got "
+                                        << late.size() << Story(run);
          }},
         {"ok-save-while-playing",
          {{"Mode", "1"}},
@@ -255,11 +265,27 @@ TEST(ConfigDialog, OkStoresTheOptionsAndPausesOrContinuesTracking) {
                                          << paused[0] << " ms" << Story(run);
              const std::vector<unsigned> after = Between(polls, oks[1], ~0u);
              ASSERT_GE(after.size(), 2u) << "expected polls after OK" << Story(run);
-             EXPECT_LE(after[0] - oks[1], 300u) << "expected the first poll at once";
+             EXPECT_LT(after[0] - oks[1], kWholePauseMs)
+                 << "expected the first poll at once, not after a pause, got it "
+                 << after[0] - oks[1] << " ms after OK" << Story(run);
+             // One pause a cycle: none shorter, and none holding a second
+             // one against the quickest gap of the run, which a busy
+             // machine stretches as it does the others.
+             unsigned quickest = ~0u;
              for (size_t i = 1; i < after.size(); ++i) {
                  const unsigned gap = after[i] - after[i - 1];
-                 EXPECT_TRUE(gap >= 1900 && gap <= 2600)
+                 EXPECT_GE(gap, kWholePauseMs)
                      << "expected polls 2 s apart, got " << gap << " ms" << Story(run);
+                 quickest = gap < quickest ? gap : quickest;
+             }
+             EXPECT_LT(quickest, kWholePauseMs * 3 / 2)
+                 << "expected one pause a cycle, got " << quickest << " ms as the quickest"
+                 << Story(run);
+             for (size_t i = 1; i < after.size(); ++i) {
+                 const unsigned gap = after[i] - after[i - 1];
+                 EXPECT_LT(gap, quickest + kWholePauseMs)
+                     << "expected no cycle to hold a second pause, got " << gap << " ms against "
+                     << quickest << " ms for the quickest" << Story(run);
              }
          }},
     };
@@ -380,7 +406,9 @@ TEST(ConfigDialog, OkAfterARefusedRestoreStartsTrackingWithoutTouchingTheVolume)
                  << "expected no poll before OK" << Story(run);
              const std::vector<unsigned> after = Between(polls, ok, ~0u);
              ASSERT_FALSE(after.empty()) << "expected tracking after OK" << Story(run);
-             EXPECT_LE(after[0] - ok, 300u) << "expected the first poll at once" << Story(run);
+             EXPECT_LT(after[0] - ok, kWholePauseMs)
+                 << "expected the first poll at once, not after a pause, got it " << after[0] - ok
+                 << " ms after OK" << Story(run);
              // The refusal sets the startup volume again inside init; after
              // that nothing may move it. The 5 ms volume poll may report that
              // last change inside init a little after init returned.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/player_run.h"
+
 namespace {
 
 const WORD kRussian = MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT); // 1049
@@ -125,7 +127,8 @@ BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR l
 class DllResources : public ::testing::Test {
   protected:
     void SetUp() override {
-        module_ = LoadLibraryExA(VORLAP_BIN_DIR "\\gen_vorlap.dll", 0, LOAD_LIBRARY_AS_DATAFILE);
+        module_ = LoadLibraryExW(WidePath(BinFolder() + "\\gen_vorlap.dll").c_str(), 0,
+                                 LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module_, nullptr)
             << "expected the built gen_vorlap.dll to load, got error " << GetLastError();
     }

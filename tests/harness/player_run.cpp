@@ -9,11 +9,45 @@
 #include <stdlib.h>
 #include <string.h>
 
-static const char kBinDir[] = VORLAP_BIN_DIR;
-static const char kWorkDir[] = VORLAP_WORK_DIR;
+std::wstring WidePath(const std::string& path) {
+    std::wstring wide(path.size() + 1, L'\0');
+    int length =
+        MultiByteToWideChar(CP_UTF8, 0, path.data(), (int)path.size(), &wide[0], (int)wide.size());
+    wide.resize(length > 0 ? length : 0);
+    return wide;
+}
+
+static std::string Utf8Path(const wchar_t* path) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) {
+        return std::string();
+    }
+    std::string text(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path, -1, &text[0], size, nullptr, nullptr);
+    text.resize(size - 1);
+    return text;
+}
+
+static std::string ParentFolder(const std::string& path) {
+    size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string BinFolder() {
+    static wchar_t self[32768];
+    if (self[0] == L'\0') {
+        GetModuleFileNameW(nullptr, self, sizeof(self) / sizeof(self[0]));
+    }
+    return ParentFolder(Utf8Path(self));
+}
+
+// The players' folders lie beside bin, in the build tree's "scenarios".
+static std::string WorkFolder() {
+    return ParentFolder(BinFolder()) + "\\scenarios";
+}
 
 static void WriteWholeFile(const std::string& path, const std::string& text) {
-    FILE* file = fopen(path.c_str(), "wb");
+    FILE* file = _wfopen(WidePath(path).c_str(), L"wb");
     if (!file) {
         return;
     }
@@ -22,11 +56,11 @@ static void WriteWholeFile(const std::string& path, const std::string& text) {
 }
 
 static void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(WidePath(folder + "\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = found.cFileName;
+            std::string name = Utf8Path(found.cFileName);
             if (name == "." || name == "..") {
                 continue;
             }
@@ -34,13 +68,17 @@ static void RemoveTree(const std::string& folder) {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(path);
             } else {
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
+                SetFileAttributesW(WidePath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(WidePath(path).c_str());
             }
-        } while (FindNextFileA(search, &found));
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(WidePath(folder).c_str());
+}
+
+static void MakeFolder(const std::string& folder) {
+    CreateDirectoryW(WidePath(folder).c_str(), nullptr);
 }
 
 // Reads a quoted value starting at text[at] == '"'; returns the index after it.
@@ -189,20 +227,20 @@ static std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 static bool CopyInto(const std::string& from, const std::string& to) {
-    return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+    return CopyFileW(WidePath(from).c_str(), WidePath(to).c_str(), FALSE) != 0;
 }
 
 static int StartAndWait(const std::string& folder, DWORD timeoutMs) {
-    std::string command = "\"" + folder + "\\player.exe\" script.txt";
-    STARTUPINFOA startup;
+    std::wstring command = L"\"" + WidePath(folder) + L"\\player.exe\" script.txt";
+    STARTUPINFOW startup;
     memset(&startup, 0, sizeof(startup));
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process;
     memset(&process, 0, sizeof(process));
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &process)) {
+    std::vector<wchar_t> line(command.begin(), command.end());
+    line.push_back(L'\0');
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        WidePath(folder).c_str(), &startup, &process)) {
         return -2;
     }
     int exitCode = -1;
@@ -246,18 +284,18 @@ bool HasSpeakers() {
 PlayerRun RunPlayer(const PlayerSetup& setup) {
     static const bool speakers = HasSpeakers();
     PlayerRun run;
-    run.folder = std::string(kWorkDir) + "\\" + setup.name + (speakers ? "-speakers" : "");
+    run.folder = WorkFolder() + "\\" + setup.name + (speakers ? "-speakers" : "");
     RemoveTree(run.folder);
-    CreateDirectoryA(kWorkDir, nullptr);
-    CreateDirectoryA(run.folder.c_str(), nullptr);
-    std::string bin = kBinDir;
+    MakeFolder(WorkFolder());
+    MakeFolder(run.folder);
+    std::string bin = BinFolder();
     CopyInto(bin + "\\player.exe", run.folder + "\\player.exe");
     std::string script;
     if (setup.makePluginsFolder) {
-        CreateDirectoryA((run.folder + "\\Plugins").c_str(), nullptr);
+        MakeFolder(run.folder + "\\Plugins");
         CopyInto(bin + "\\" + setup.dllFile, run.folder + "\\Plugins\\gen_vorlap.dll");
     } else {
-        CreateDirectoryA((run.folder + "\\Loader").c_str(), nullptr);
+        MakeFolder(run.folder + "\\Loader");
         CopyInto(bin + "\\" + setup.dllFile, run.folder + "\\Loader\\gen_vorlap.dll");
         script += "dll Loader\\gen_vorlap.dll\n";
     }
@@ -272,8 +310,8 @@ PlayerRun RunPlayer(const PlayerSetup& setup) {
     }
     WriteWholeFile(run.folder + "\\script.txt", script);
     run.exitCode = StartAndWait(run.folder, setup.timeoutMs);
-    run.log = SplitLines(ReadWholeFile(run.folder + "\\player.log"));
-    run.ini = ReadWholeFile(run.folder + "\\Plugins\\plugin.ini");
+    run.log = SplitLines(ReadWholeFile(WidePath(run.folder + "\\player.log")));
+    run.ini = ReadWholeFile(WidePath(run.folder + "\\Plugins\\plugin.ini"));
     ReadEvents(&run);
     return run;
 }

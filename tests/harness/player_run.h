@@ -42,7 +42,7 @@ struct PlayerEvent {
 };
 
 struct PlayerSetup {
-    std::string name;              // folder under VORLAP_WORK_DIR, wiped first
+    std::string name;              // folder under the build tree's "scenarios", wiped first
     bool writeIni = true;          // false: no Plugins\plugin.ini at all
     std::string ini;               // content of Plugins\plugin.ini
     bool makePluginsFolder = true; // false: no Plugins folder; the DLL then loads from Loader\ .
@@ -64,7 +64,7 @@ struct PlayerRun {
     std::vector<BoxSeen> boxes;
     std::vector<VolumeSample> volumes; // the first sample is the volume when the player started
     std::string ini;                   // Plugins\plugin.ini at exit ("" when missing)
-    std::string folder;                // the player's folder (Wine path, no trailing backslash)
+    std::string folder; // the player's folder (Wine path in UTF-8, no trailing backslash)
 
     // Time of the first line with that event; ~0u when there is none.
     unsigned TimeOf(const std::string& event) const;
@@ -73,6 +73,15 @@ struct PlayerRun {
     // The log as one text, for failure messages.
     std::string LogText() const;
 };
+
+// The folder the test program runs from, the build's bin folder with the DLL
+// and the player: a Wine path in UTF-8, found at run time, so a build tree
+// may lie under any path.
+std::string BinFolder();
+// A UTF-8 path for the wide-character file functions. The ANSI ones read
+// their bytes in the Windows code page, which a path with a non-ASCII letter
+// in UTF-8 does not survive.
+std::wstring WidePath(const std::string& path);
 
 // Copies player.exe and the DLL into the setup's folder, runs the player
 // there (killed after setup.timeoutMs) and parses what it left. Safe to call from

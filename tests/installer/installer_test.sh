@@ -38,7 +38,7 @@ unix_path() { # Z: or C: paths only
 
 # Wine's console programs write, and its cmd reads a batch file, in the OEM
 # code page.
-oem_code_page=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v OEMCP |
+oem_code_page=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v OEMCP 2>/dev/null |
     tr -d '\r' | sed -n 's/^ *OEMCP *REG_SZ *//p')
 oem_code_page=CP${oem_code_page:-437}
 

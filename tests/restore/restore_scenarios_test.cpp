@@ -1,6 +1,8 @@
 // The startup restore as the player sees it, with no mixer at all: the
 // messages init sends, the boxes it shows, where the player stands when init
 // returns, and what quit writes. Every start also reports the missing mixer.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -161,6 +163,31 @@ unsigned LastInitMessageTime(const PlayerRun& run) {
     return last;
 }
 
+// How far the player's clock can have run the position on by the time it
+// logged its state after init: from the line before the last Play of init
+// (the Play starts the clock while it is handled, after that line), or from
+// the start without one. A figure of the run, however slow the machine.
+unsigned PlayedBeforeTheLog(const PlayerRun& run) {
+    const unsigned initReturn = run.TimeOf("init-return");
+    unsigned from = 0, previous = 0;
+    for (const HostMessage& m : run.messages) {
+        if (!m.fromHostThread || m.time > initReturn) {
+            continue;
+        }
+        if (m.message == WM_COMMAND && (m.wParam & 0xFFFF) == 40045) {
+            from = previous;
+        }
+        previous = m.time;
+    }
+    unsigned logged = initReturn;
+    for (const PlayerEvent& event : run.events) {
+        if (event.event == "playback" && event.Field("when") == "after-init") {
+            logged = event.time;
+        }
+    }
+    return logged - from + 1; // both times cut to whole ms
+}
+
 size_t FirstIndexOf(const PlayerRun& run, const std::string& event) {
     for (size_t i = 0; i < run.events.size(); ++i) {
         if (run.events[i].event == event) {
@@ -208,7 +235,12 @@ TEST_P(RestoreScenario, SendsChecksAndWrites) {
     EXPECT_EQ(after.state, c.state) << "play state when init returned";
     if (c.minPosition != kAnyPosition) {
         EXPECT_GE(after.position, c.minPosition) << "position when init returned";
-        EXPECT_LE(after.position, c.maxPosition) << "position when init returned";
+        EXPECT_LE(after.position, c.maxPosition == c.minPosition
+                                      ? c.maxPosition
+                                      : c.minPosition + PlayedBeforeTheLog(run))
+            << "position when init returned"
+            << "\n"
+            << run.LogText();
     }
 
     ExpectSection(run.ini, c.written);

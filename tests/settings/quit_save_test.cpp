@@ -116,7 +116,8 @@ TEST(QuitSave, MissingPluginsFolderWritesNothing) {
     PlayerRun run = RunPlayer(setup);
     EXPECT_EQ(0, run.exitCode) << run.LogText();
     EXPECT_EQ("", run.ini);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((run.folder + "\\Plugins").c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES,
+              GetFileAttributesW(WidePath(run.folder + "\\Plugins").c_str()));
 }
 
 } // namespace

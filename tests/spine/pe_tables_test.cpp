@@ -21,7 +21,7 @@ struct PeImage {
 
 PeImage LoadShippedDll() {
     PeImage image;
-    image.bytes = ReadWholeFile(std::string(VORLAP_BIN_DIR) + "\\gen_vorlap.dll");
+    image.bytes = ReadWholeFile(WidePath(BinFolder() + "\\gen_vorlap.dll"));
     if (image.bytes.size() < sizeof(IMAGE_DOS_HEADER)) {
         return image;
     }
@@ -71,7 +71,7 @@ std::string Lower(std::string text) {
 
 TEST(DllFile, IsA32BitWindowsDll) {
     PeImage image = LoadShippedDll();
-    ASSERT_NE(image.nt, nullptr) << "expected a PE file at " << VORLAP_BIN_DIR "\\gen_vorlap.dll";
+    ASSERT_NE(image.nt, nullptr) << "expected a PE file at " << BinFolder() << "\\gen_vorlap.dll";
     EXPECT_EQ(image.nt->Signature, (DWORD)IMAGE_NT_SIGNATURE);
     EXPECT_EQ(image.nt->FileHeader.Machine, IMAGE_FILE_MACHINE_I386)
         << "expected machine 0x14C (i386)";

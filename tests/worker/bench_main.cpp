@@ -60,7 +60,7 @@ static Stats ReadStats(const PlayerRun& run, int n) {
 
 static long long FileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
         return -1;
     }
     return ((long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
@@ -164,7 +164,6 @@ int main(int argc, char** argv) {
            baseEnd.handles - baseStart.handles);
     printf("Private memory growth: %+lld bytes (without the plug-in %+lld)\n",
            end.privateBytes - start.privateBytes, baseEnd.privateBytes - baseStart.privateBytes);
-    printf("gen_vorlap.dll: %lld bytes\n",
-           FileSize(std::string(VORLAP_BIN_DIR) + "\\gen_vorlap.dll"));
+    printf("gen_vorlap.dll: %lld bytes\n", FileSize(BinFolder() + "\\gen_vorlap.dll"));
     return 0;
 }

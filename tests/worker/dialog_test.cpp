@@ -151,8 +151,11 @@ TEST(DialogAndWorker, TwoPausesThenOneContinueLeaveTheWorkerRunning) {
                                 << " ms" << Story(run);
     ASSERT_GE(after.size(), 2u) << "expected the worker to poll again after the continue"
                                 << Story(run);
-    EXPECT_LE(after.front() - oks[2], 300u)
-        << "expected a held worker to go on at once" << Story(run);
+    // A worker that sat out a pause after the continue would poll a whole
+    // pause after it at the soonest.
+    EXPECT_LT(after.front() - oks[2], kWholePauseMs)
+        << "expected a held worker to go on at once, got its poll " << after.front() - oks[2]
+        << " ms after OK" << Story(run);
 }
 
 struct IdleStartCase {
@@ -211,8 +214,9 @@ TEST(DialogAndWorker, IdleWorkerRunsOnlyAfterOkWithSaveWhilePlaying) {
             continue;
         }
         ASSERT_GE(polls.size(), 2u) << Story(run);
-        EXPECT_LE(polls.front().time - ok, 300u)
-            << "expected tracking to start at once" << Story(run);
+        EXPECT_LT(polls.front().time - ok, kWholePauseMs)
+            << "expected tracking to start at once, not after a pause, got the first poll "
+            << polls.front().time - ok << " ms after OK" << Story(run);
         const std::vector<Mark> marks = MarksQuitMayWrite(run, StoredMark());
         EXPECT_NE(std::find(marks.begin(), marks.end(), FileMark(run.ini)), marks.end())
             << "expected the last poll (" << Describe(marks.front()) << "), got "
@@ -230,11 +234,18 @@ TEST(DialogAndWorker, ClearedEnableStopsPollsAndWrites) {
         Joined({Confirm(3000, {kEnablePlugin}), {"at 3700 ini", "at 7700 ini", "quit 8000"}})));
     ASSERT_EQ(run.exitCode, 0) << Story(run);
     ASSERT_EQ(OkTimes(run).size(), 1u) << Story(run);
-    const unsigned ok = OkTimes(run).front();
+    const size_t ok = OkIndices(run).front();
     const std::vector<WorkerPoll> polls = WorkerPolls(run);
     ASSERT_GE(polls.size(), 2u) << Story(run);
-    EXPECT_LE(polls.back().time, ok + 100)
-        << "expected no poll after Enabled was cleared" << Story(run);
+    // In log order: a poll whose queries were sent before the OK is answered
+    // whenever the player next takes messages, which may be after the click.
+    // A worker that went on polling answers one every pause until quit.
+    size_t late = 0;
+    for (const WorkerPoll& poll : polls) {
+        late += poll.eventIndex > ok ? 1 : 0;
+    }
+    EXPECT_LE(late, 1u) << "expected no poll after Enabled was cleared but the one under way, got "
+                        << late << Story(run);
     const std::vector<PlayerEvent> dumps = run.All("ini");
     ASSERT_EQ(dumps.size(), 2u) << Story(run);
     EXPECT_EQ(dumps[0].Field("text"), dumps[1].Field("text")) << "expected no write" << Story(run);

@@ -68,9 +68,27 @@ static void CheckStop(const StopCase& c, const PlayerRun& run) {
     ASSERT_NE(run.First("quit-return"), nullptr) << Story(run);
 
     // Every wait of the worker is cut short: quit does not sit out a pause.
-    const unsigned quitTook = run.TimeOf("quit-return") - run.TimeOf("quit-call");
-    EXPECT_LE(quitTook, 1000u) << "expected quit to return at once, it took " << quitTook << " ms"
-                               << Story(run);
+    // A stop that waited for a tracking pause, or for the worker held by a
+    // pause until its own timeout, takes a whole pause at least. And where
+    // quit came in the first half of the pause after a poll, it returns
+    // before the poll that pause would have brought.
+    const unsigned quitCall = run.TimeOf("quit-call");
+    const unsigned quitTook = run.TimeOf("quit-return") - quitCall;
+    EXPECT_LT(quitTook, kWholePauseMs)
+        << "expected quit to return at once, it took " << quitTook << " ms" << Story(run);
+    const size_t callIndex = EventIndex(run, "quit-call");
+    const std::vector<WorkerPoll> polls = WorkerPolls(run);
+    const WorkerPoll* lastPoll = nullptr;
+    for (const WorkerPoll& poll : polls) {
+        if (poll.eventIndex < callIndex) {
+            lastPoll = &poll;
+        }
+    }
+    if (lastPoll != nullptr && quitCall - lastPoll->time < kTrackingPauseMs / 2) {
+        EXPECT_LT(run.TimeOf("quit-return"), lastPoll->time + kWholePauseMs)
+            << "expected quit to cut short the pause after the poll at " << lastPoll->time
+            << " ms, got quit-return at " << run.TimeOf("quit-return") << " ms" << Story(run);
+    }
 
     const std::vector<std::string> late = MessagesAfterQuit(run);
     EXPECT_TRUE(late.empty()) << "expected no message after quit returned, got " << late.size()
@@ -91,9 +109,9 @@ static void CheckStop(const StopCase& c, const PlayerRun& run) {
     const long held = at->Number("value");
     const unsigned quitReturn = run.TimeOf("quit-return");
     for (const VolumeSample& sample : VolumesBetween(run, quitReturn + 1, ~0u)) {
-        EXPECT_EQ(sample.volume, held) << "expected no volume change after quit, got "
-                                       << sample.volume << " at " << sample.time << " ms"
-                                       << Story(run);
+        EXPECT_EQ(sample.volume, held)
+            << "expected no volume change after quit, got " << sample.volume << " at "
+            << sample.time << " ms" << Story(run);
     }
     if (c.midFade) {
         // The speaker volume stays where the ramp had got to.

@@ -22,15 +22,28 @@ static std::vector<size_t> IniDumps(const PlayerRun& run) {
     return dumps;
 }
 
+// Each cycle holds one pause: no gap is shorter than a pause, and none holds a
+// second one. The second is judged against the quickest gap of the same run,
+// which a busy machine stretches as it does the others.
 static void ExpectPollsEveryTwoSeconds(const PlayerRun& run, size_t fewest) {
     const std::vector<WorkerPoll> polls = WorkerPolls(run);
     ASSERT_GE(polls.size(), fewest) << Story(run);
+    unsigned quickest = ~0u;
     for (size_t i = 1; i < polls.size(); ++i) {
         const unsigned gap = polls[i].time - polls[i - 1].time;
-        EXPECT_GE(gap, 1990u) << "expected polls 2000 ms apart, got " << gap << " before poll " << i
-                              << Story(run);
-        EXPECT_LE(gap, 2600u) << "expected polls 2000 ms apart, got " << gap << " before poll " << i
-                              << Story(run);
+        EXPECT_GE(gap, kWholePauseMs) << "expected polls " << kTrackingPauseMs << " ms apart, got "
+                                      << gap << " before poll " << i << Story(run);
+        quickest = gap < quickest ? gap : quickest;
+    }
+    // The quickest cycle of several, the one a busy machine disturbed least,
+    // holds one pause and the poll, well short of a period half as long again.
+    EXPECT_LT(quickest, kTrackingPauseMs * 3 / 2)
+        << "expected one pause a cycle, got " << quickest << " ms as the quickest" << Story(run);
+    for (size_t i = 1; i < polls.size(); ++i) {
+        const unsigned gap = polls[i].time - polls[i - 1].time;
+        EXPECT_LT(gap, quickest + kWholePauseMs)
+            << "expected no cycle to hold a second pause, got " << gap << " ms before poll " << i
+            << " against " << quickest << " ms for the quickest" << Story(run);
     }
 }
 
@@ -42,11 +55,14 @@ TEST(Tracking, SaveWhilePlayingKeepsTheFileWithinOneCycle) {
                       {"at 3000 ini", "at 5000 ini", "at 7000 ini", "quit 8000"}));
     ASSERT_EQ(run.exitCode, 0) << Story(run);
 
-    // Fade off: the worker polls as soon as the restore has continued it.
+    // Fade off: the worker polls as soon as the restore has continued it,
+    // inside init; a worker that rested first would poll a whole pause later.
     const std::vector<WorkerPoll> polls = WorkerPolls(run);
     ASSERT_FALSE(polls.empty()) << Story(run);
-    EXPECT_LE(polls.front().time - run.TimeOf("init-return"), 300u)
-        << "expected the first poll right after init" << Story(run);
+    const unsigned firstPoll = polls.front().time - run.TimeOf("init-call");
+    EXPECT_LT(firstPoll, kWholePauseMs)
+        << "expected the first poll before a pause could have passed, got it " << firstPoll
+        << " ms after init was called" << Story(run);
     ExpectPollsEveryTwoSeconds(run, 4);
 
     const std::vector<size_t> dumps = IniDumps(run);

@@ -25,6 +25,14 @@ std::vector<std::string> ScenarioPlaylist();
 PlayerSetup WorkerSetup(const std::string& name, const IniKeys& options,
                         const std::vector<std::string>& lines);
 
+// The worker's pause between polls. A wait never ends before its time, so two
+// log times a whole pause apart (kWholePauseMs: Wine's clock may round a
+// few ms off) may have one between them, and a shorter gap cannot. Checks
+// that the worker skipped a pause compare against it, since a busy machine
+// only makes a wait longer; a ceiling guessed for the machine's speed would
+// fail on a slower one.
+const unsigned kTrackingPauseMs = 2000;
+const unsigned kWholePauseMs = kTrackingPauseMs - 10;
 
 // One poll of the worker: its three queries and the player's answers.
 struct WorkerPoll {
