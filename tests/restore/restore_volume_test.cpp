@@ -28,8 +28,8 @@ std::ostream& operator<<(std::ostream& out, const VolumeCase& c) {
     return out << c.name;
 }
 
-const char kAccepted[] = "U125 U104 U250 U121:2 C40045 C40046 U125 U106:30000 C40045";
-const char kRefused[] = "U125 U104 U250 U121:2 C40045 C40046 U125 U121:0 C40047";
+const char kAccepted[] = "U335 U125 U104 U250 U121:2 C40045 C40046 U125 U106:30000 C40045";
+const char kRefused[] = "U335 U125 U104 U250 U121:2 C40045 C40046 U125 U121:0 C40047";
 
 std::vector<VolumeCase> Cases() {
     const IniKeys otherName = {{"Last Song Name", "3. Some Artist - Old Song"}};
@@ -43,7 +43,7 @@ std::vector<VolumeCase> Cases() {
          true, "1"},
         {"RefusedWithoutFadeLeavesTheVolume", Changed(StoredKeys(otherName), {{"FadeIn", "0"}}),
          kRefused, "Playlist changed, plugin disabled.", kStartupVolume, true, "0"},
-        {"DisabledLeavesTheVolume", StoredKeys({{"Enable Plugin", "0"}}), "", nullptr,
+        {"DisabledLeavesTheVolume", StoredKeys({{"Enable Plugin", "0"}}), "U335", nullptr,
          kStartupVolume, true, "0"},
     };
 }

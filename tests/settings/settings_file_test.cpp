@@ -105,17 +105,20 @@ TEST_F(SettingsFile, NoFileOrNoSectionGivesEveryDefault) {
     ExpectDefaults();
 }
 
-TEST_F(SettingsFile, SaveWritesNineKeysInOrder) {
+TEST_F(SettingsFile, SaveWritesTheTenKeysInOrder) {
     g_pluginSettings = {1, 0, 1, 0, SaveWhilePlaying, 5};
     g_playbackMark.Status = PlayStatePaused;
     g_playbackMark.PlaylistPosition = 7;
     g_playbackMark.SeekOfFile = 83000;
-    std::strcpy(g_playbackMark.LastSongName, "not written by SaveSettings");
-    SaveSettings();
+    std::strcpy(g_playbackMark.LastSongName, "not the name SaveSettings is given");
+    SaveSettings("'8. Song'");
     const std::vector<std::string> expected = {
-        "[Vorlap]",           "Enable Plugin=1", "Just Start Play=0", "Check for Song Name=1",
-        "FadeIn=0",           "Mode=0",          "Winamp Status=3",   "Playlist Position=7",
-        "Seek of File=83000", "Fade time=5",
+        "[Vorlap]",           "Enable Plugin=1",
+        "Just Start Play=0",  "Check for Song Name=1",
+        "FadeIn=0",           "Mode=0",
+        "Winamp Status=3",    "Playlist Position=7",
+        "Seek of File=83000", "Last Song Name=\"'8. Song'\"",
+        "Fade time=5",
     };
     EXPECT_EQ(expected, FileLines()) << "file:\n" << FileText();
 }
@@ -126,8 +129,7 @@ TEST_F(SettingsFile, EveryKeyRoundTrips) {
     g_playbackMark.PlaylistPosition = 1234;
     g_playbackMark.SeekOfFile = -5;
     std::strcpy(g_playbackMark.LastSongName, "  12. Artist - Song \t");
-    SaveSettings();
-    WriteLastSongName();
+    SaveSettingsAndSongName(true);
 
     Scribble();
     LoadSettings();
@@ -230,7 +232,7 @@ TEST_F(SettingsFile, FadeTimeIsSavedAsTheByteRead) {
     WriteFile("[Vorlap]\r\nFade time=-1\r\n");
     LoadSettings();
     ASSERT_EQ(255, g_pluginSettings.FadeTime);
-    SaveSettings();
+    SaveSettings(StoredSongName());
     EXPECT_NE(std::string::npos, FileText().find("\r\nFade time=255\r\n"))
         << "expected \"Fade time=255\", got the file:\n"
         << FileText();
@@ -297,7 +299,7 @@ TEST_F(SettingsFile, EmptyValueKeepsTheKey) {
 TEST_F(SettingsFile, MissingPluginsFolderReadsDefaultsAndWritesNothing) {
     ASSERT_TRUE(RemoveDirectoryA(PluginsFolder().c_str()));
     g_pluginSettings = {0, 1, 0, 0, SaveWhilePlaying, 9};
-    SaveSettings();
+    SaveSettings("Song");
     WriteIniString(kSettingsSection, "Last Song Name", "Song");
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(IniPath()));
 
@@ -325,8 +327,7 @@ TEST_F(SettingsFile, ReadOnlyFileIsReadAndLeftAlone) {
     g_pluginSettings.Enabled = 1;
     g_pluginSettings.FadeTime = 3;
     std::strcpy(g_playbackMark.LastSongName, "Changed");
-    SaveSettings();
-    WriteLastSongName();
+    SaveSettingsAndSongName(true);
     CloseHandle(holder);
     EXPECT_EQ(stored, FileText());
 }
