@@ -149,7 +149,8 @@ def main():
     print("  nothing, left the player playing and began remembering this session with its default")
     print("  options (save on exit).")
     print(tracked(events))
-    print("  The player quits 83 seconds into the song. The settings file now holds:")
+    print("  The player quits 83 seconds into the song; quit stores the point of the worker's last")
+    print("  poll. The settings file now holds:")
     print("\n".join(section()))
 
     print("\n2. Next start: the same playlist; the player comes up stopped on entry 0.")
