@@ -116,6 +116,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, SettingsPlace, testing::ValuesIn(PlaceCases())
                              return info.param.name;
                          });
 
+// The player naming its own folder gives the file beside the player: the
+// run leaves it byte for byte as a run whose player names no folder.
+TEST(SettingsSameFile, ThePlayersOwnFolderChangesNothing) {
+    std::vector<PlayerRun> runs;
+    for (const char* answer : {"settings-folder none", "settings-folder in"}) {
+        PlayerSetup setup;
+        setup.name = std::string("settings-place-same-") + (runs.empty() ? "none" : "own");
+        setup.ini = std::string(kBesideText) + "[Extra]\r\nkey = spaced \r\n";
+        setup.script = {"entry Some Artist - Some Song", answer, "quit 300"};
+        runs.push_back(RunPlayer(setup));
+        ASSERT_EQ(runs.back().exitCode, 0) << runs.back().LogText();
+    }
+    EXPECT_EQ(runs[0].ini, runs[1].ini);
+    EXPECT_EQ(JoinTrace(MessageTrace(runs[1])), "U335") << runs[1].LogText();
+}
+
 // The section beside the player, as an older version of the plug-in left it:
 // disabled, so the player sees only the query, and a quoted name that must
 // reach the new file as it stands.
