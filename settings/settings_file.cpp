@@ -27,10 +27,6 @@ static void BuildHostIniPath(char* iniPath) {
     IniPathFor(hostPath, iniPath, kIniPathSize);
 }
 
-void BuildIniPath() {
-    BuildHostIniPath(g_iniPath);
-}
-
 void LocateIniFile(const void* settingsFolder) {
     char hostIniPath[kIniPathSize];
     BuildHostIniPath(hostIniPath);

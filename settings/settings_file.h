@@ -1,6 +1,6 @@
 // Typed access to the plug-in's section of the player's shared plug-in file,
-// Plugins\plugin.ini in the player's settings folder or beside the player. Reads fall back to their
-// defaults; write failures are ignored.
+// Plugins\plugin.ini in the player's settings folder or beside the player.
+// Reads fall back to their defaults; write failures are ignored.
 #pragma once
 
 #include <stddef.h>
@@ -10,8 +10,6 @@
 
 extern const char kSettingsSection[]; // "Vorlap"
 
-// The file beside the player: Plugins\plugin.ini in the executable's folder.
-void BuildIniPath();
 // The file the settings live in, chosen once at init: Plugins\plugin.ini in
 // the settings folder the player named in its answer (a pointer into this
 // process that may be 0 or bad), after moving the section there from the

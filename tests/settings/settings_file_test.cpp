@@ -1,5 +1,6 @@
-// The settings file through the real profile functions. The INI path follows
-// this program's folder, as it follows the player's: <exe folder>\Plugins\plugin.ini.
+// The settings file through the real profile functions. Without a settings
+// folder the INI path follows this program's folder, as it follows the
+// player's: <exe folder>\Plugins\plugin.ini.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -57,7 +58,8 @@ void Scribble() {
 
 class SettingsFile : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { BuildIniPath(); }
+    // No answer from a player: the file beside the program.
+    static void SetUpTestSuite() { LocateIniFile(nullptr); }
 
     void SetUp() override {
         SetFileAttributesA(IniPath(), FILE_ATTRIBUTE_NORMAL);
