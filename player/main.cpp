@@ -13,6 +13,7 @@
 #include "player/playback.h"
 #include "player/plugin_abi.h"
 #include "player/process_stats.h"
+#include "player/profile_watch.h"
 #include "player/script.h"
 #include "player/text_file.h"
 #include "player/volume_watch.h"
@@ -33,8 +34,21 @@ static bool g_quitCalled;
 static std::set<unsigned long> g_playerThreads;
 static std::string g_iniAtQuit;
 
+// The folder the player keeps its settings in, with the trailing backslash:
+// its own folder, or the one its answer to 335 names.
+static std::string SettingsFolder() {
+    if (g_script.settingsFolder != "in") {
+        return g_folder;
+    }
+    std::string folder = g_folder + g_script.settingsFolderName;
+    if (!folder.empty() && folder.back() != '\\') {
+        folder += '\\';
+    }
+    return folder;
+}
+
 static std::string IniPath() {
-    return g_folder + "Plugins\\plugin.ini";
+    return SettingsFolder() + "Plugins\\plugin.ini";
 }
 
 static std::string CallName(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -227,6 +241,10 @@ static void LoadPlugin() {
                      (WatchMixerCalls(g_module, g_script.mixer) ? "1" : "0") +
                      " volume-control=" + (g_script.mixer == MixerWatch::Log ? "1" : "0"));
     }
+    if (g_script.profileWatch) {
+        LogEvent("profile-watch",
+                 std::string("installed=") + (WatchProfileCalls(g_module) ? "1" : "0"));
+    }
     g_plugin->hostWindow = g_window;
     g_plugin->module = g_module;
 }
@@ -282,6 +300,9 @@ static void ApplyScriptState() {
     p.markTick = Now();
     p.shuffle = g_script.shuffle;
     p.loaded = p.current;
+    const std::string& mode = g_script.settingsFolder;
+    SetSettingsFolderAnswer(mode, mode == "missing" ? g_folder + "No Such Folder"
+                                                    : g_folder + g_script.settingsFolderName);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {

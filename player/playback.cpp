@@ -1,5 +1,7 @@
 #include "player/playback.h"
 
+#include <string.h>
+
 #include "player/log.h"
 
 Playback g_playback;
@@ -10,6 +12,7 @@ static const int kPosition = 105;
 static const int kJumpToTime = 106;
 static const int kPlaylistIndex = 125;
 static const int kShuffle = 250;
+static const int kSettingsFolder = 335;
 
 static const WPARAM kButtonPlay = 40045;
 static const WPARAM kButtonPause = 40046;
@@ -45,6 +48,8 @@ LRESULT AnswerUserCall(WPARAM argument, LPARAM call) {
         return p.state;
     case kShuffle:
         return p.shuffle;
+    case kSettingsFolder:
+        return p.settingsFolder;
     case kSelectEntry: {
         int index = (int)argument;
         if (index >= 0 && index < (int)p.playlist.size()) {
@@ -62,6 +67,43 @@ LRESULT AnswerUserCall(WPARAM argument, LPARAM call) {
     }
     default:
         return 0;
+    }
+}
+
+// Two pages: the first readable and full of letters without a NUL, the
+// second not readable at all. Returns the first page.
+static char* TextRunningIntoNoAccess() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const DWORD page = system.dwPageSize;
+    char* pages = (char*)VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!pages) {
+        return nullptr;
+    }
+    memset(pages, 'A', page);
+    DWORD old = 0;
+    VirtualProtect(pages + page, page, PAGE_NOACCESS, &old);
+    return pages;
+}
+
+void SetSettingsFolderAnswer(const std::string& mode, const std::string& path) {
+    // The text lives as long as the player: the plug-in reads it in place.
+    static std::string text;
+    Playback& p = g_playback;
+    p.settingsFolder = 0;
+    if (mode == "in" || mode == "missing") {
+        text = path;
+        p.settingsFolder = (LRESULT)text.c_str();
+    } else if (mode == "bad-pointer") {
+        p.settingsFolder =
+            (LRESULT)VirtualAlloc(nullptr, 1, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+    } else if (mode == "unterminated") {
+        p.settingsFolder = (LRESULT)TextRunningIntoNoAccess();
+    } else if (mode == "unterminated-at-edge") {
+        SYSTEM_INFO system;
+        GetSystemInfo(&system);
+        char* pages = TextRunningIntoNoAccess();
+        p.settingsFolder = pages ? (LRESULT)(pages + system.dwPageSize - 100) : 0;
     }
 }
 

@@ -16,6 +16,7 @@ struct Playback {
     unsigned markTick = 0;  // Now() when positionAtMark was taken
     int shuffle = 0;
     int loaded = 0; // the entry that Play started last; a paused player resumes only that one
+    LRESULT settingsFolder = 0; // the answer to 335: an address in this process, or 0
 };
 
 extern Playback g_playback;
@@ -23,6 +24,9 @@ extern Playback g_playback;
 int PositionNow();
 // Answers a WM_USER call (lParam) with its argument (wParam).
 LRESULT AnswerUserCall(WPARAM argument, LPARAM call);
+// Prepares the answer to the settings-folder query: mode as the script's
+// settings-folder command gives it, path the folder for "in" and "missing".
+void SetSettingsFolderAnswer(const std::string& mode, const std::string& path);
 // The three buttons; false for any other command id.
 bool PressPlayerButton(WPARAM id);
 std::string PlayerTitle();

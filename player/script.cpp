@@ -133,6 +133,22 @@ static bool ParseMixer(const std::string& rest, Script* script) {
     return false;
 }
 
+static bool ParseSettingsFolder(const std::string& rest, Script* script) {
+    std::string name;
+    std::string mode = FirstWord(rest, &name);
+    static const char* const kModes[] = {"none",        "in",           "missing",
+                                         "bad-pointer", "unterminated", "unterminated-at-edge"};
+    if (std::find(std::begin(kModes), std::end(kModes), mode) == std::end(kModes)) {
+        return false;
+    }
+    if (mode != "in" && name.find_first_not_of(' ') != std::string::npos) {
+        return false;
+    }
+    script->settingsFolder = mode;
+    script->settingsFolderName = Unescape(name);
+    return true;
+}
+
 static bool ParseLine(const std::string& text, int line, Script* script) {
     std::string rest;
     std::string word = FirstWord(text, &rest);
@@ -156,6 +172,13 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     }
     if (word == "mixer") {
         return ParseMixer(rest, script);
+    }
+    if (word == "settings-folder") {
+        return ParseSettingsFolder(rest, script);
+    }
+    if (word == "profile") {
+        script->profileWatch = rest == "watch";
+        return script->profileWatch;
     }
     if (word == "dll") {
         script->dllPath = rest;

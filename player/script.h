@@ -31,6 +31,11 @@ struct Script {
     bool noPlugin = false;
     std::string dllPath = "Plugins\\gen_vorlap.dll"; // relative to the player's folder
     MixerWatch mixer = MixerWatch::Off;
+    bool profileWatch = false;
+    // How the player answers the settings-folder query (335): none, in,
+    // missing, bad-pointer, unterminated, unterminated-at-edge.
+    std::string settingsFolder = "none";
+    std::string settingsFolderName; // for in: the folder, relative to the player's
 };
 
 // \t, \\ and \xNN; any other backslash stays as it is.

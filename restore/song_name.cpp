@@ -46,8 +46,12 @@ void CaptureSongName(char* name, size_t size) {
     CutSongName(title, name, size);
 }
 
-void WriteLastSongName() {
+void SaveSettingsAndSongName(bool newName) {
+    if (!newName) {
+        SaveSettings(StoredSongName());
+        return;
+    }
     char trimmed[kSongNameSize];
     TrimBlanks(g_playbackMark.LastSongName, trimmed, sizeof(trimmed));
-    WriteIniString(kSettingsSection, "Last Song Name", trimmed);
+    SaveSettings(trimmed);
 }

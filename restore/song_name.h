@@ -14,5 +14,6 @@ void CutSongName(const char* title, char* name, size_t size);
 // CutSongName of the player's current title; name has room for size bytes.
 void CaptureSongName(char* name, size_t size);
 
-// Stores TrimBlanks of the remembered song name as "Last Song Name".
-void WriteLastSongName();
+// Writes the settings and the mark in one go; "Last Song Name" is TrimBlanks
+// of the remembered song name when newName, else what the file last held.
+void SaveSettingsAndSongName(bool newName);

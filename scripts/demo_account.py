@@ -141,15 +141,16 @@ def main():
 
     CURRENT = PLAYLIST
     print("1. First start, no settings yet. The player is playing entry 7 when it starts.")
-    events = run(PLAYLIST, (ENTRY, 1, 80000), [
-        (300, "seek 80300"), (500, "config"), (800, "dialog click 1003"), (900, "dialog click 1001"),
-        (1000, "dialog click 101")], 3500)
+    events = run(PLAYLIST, (ENTRY, 1, 80000), [(300, "seek 80300")], 3500)
     d = first(events, "descriptor")
     print(f'  The player loaded the plug-in: version {d[2].get("version")}, "{d[2].get("description")}".')
     boxes(events)
-    print('  Nothing was remembered yet, so it stepped aside. The listener opens its options, ticks')
-    print('  "Enable plugin" and "Save position while playing", presses OK, and goes on listening;')
-    print("  the player quits 83 seconds into the song. The settings file now holds:")
+    print("  Nothing was remembered yet, so there was nothing to restore or to check: Vorlap said")
+    print("  nothing, left the player playing and began remembering this session with its default")
+    print("  options (save on exit).")
+    print(tracked(events))
+    print("  The player quits 83 seconds into the song; quit stores the point of the worker's last")
+    print("  poll. The settings file now holds:")
     print("\n".join(section()))
 
     print("\n2. Next start: the same playlist; the player comes up stopped on entry 0.")

@@ -28,3 +28,22 @@ void IniPathFor(const char* hostPath, char* iniPath, size_t size) {
     memcpy(iniPath + length, kIniName, nameLength);
     iniPath[length + nameLength] = '\0';
 }
+
+bool SettingsIniPathFor(const char* folder, char* iniPath, size_t size) {
+    static const char kIniName[] = "Plugins\\plugin.ini";
+    size_t length = strlen(folder);
+    bool separator = length > 0 && folder[length - 1] != '\\';
+    size_t needed = length + (separator ? 1 : 0) + sizeof(kIniName);
+    if (size > 0) {
+        iniPath[0] = '\0';
+    }
+    if (length == 0 || needed > size) {
+        return false;
+    }
+    memcpy(iniPath, folder, length);
+    if (separator) {
+        iniPath[length++] = '\\';
+    }
+    memcpy(iniPath + length, kIniName, sizeof(kIniName));
+    return true;
+}

@@ -14,3 +14,8 @@ void HostDirectory(const char* path, char* directory, size_t size);
 
 // HostDirectory(hostPath) followed by "Plugins\plugin.ini".
 void IniPathFor(const char* hostPath, char* iniPath, size_t size);
+
+// folder, a backslash unless folder already ends in one, then
+// "Plugins\plugin.ini". False, with iniPath empty, for an empty folder or
+// when the whole path does not fit in size bytes.
+bool SettingsIniPathFor(const char* folder, char* iniPath, size_t size);

@@ -5,6 +5,8 @@
 
 #include "settings/host_directory.h"
 #include "settings/int_syntax.h"
+#include "settings/section_text.h"
+#include "settings/settings_folder.h"
 
 PluginSettings g_pluginSettings;
 PlaybackMark g_playbackMark;
@@ -12,14 +14,27 @@ PlaybackMark g_playbackMark;
 const char kSettingsSection[] = "Vorlap";
 
 static char g_iniPath[kIniPathSize];
+// "Last Song Name" as the file was last given it (loaded or written): what a
+// write of the whole section keeps when the worker has no new name for it.
+static char g_storedSongName[kIniValueSize];
 
-void BuildIniPath() {
+static void BuildHostIniPath(char* iniPath) {
     char hostPath[kHostPathSize];
     hostPath[0] = '\0';
     DWORD length = GetModuleFileNameA(0, hostPath, kHostPathSize);
     // A truncated name may come back without its NUL on older systems.
     hostPath[length < (DWORD)kHostPathSize ? length : kHostPathSize - 1] = '\0';
-    IniPathFor(hostPath, g_iniPath, sizeof(g_iniPath));
+    IniPathFor(hostPath, iniPath, kIniPathSize);
+}
+
+void LocateIniFile(const void* settingsFolder) {
+    char hostIniPath[kIniPathSize];
+    BuildHostIniPath(hostIniPath);
+    if (!SettingsFolderIniPath(settingsFolder, g_iniPath, sizeof(g_iniPath))) {
+        lstrcpynA(g_iniPath, hostIniPath, sizeof(g_iniPath));
+        return;
+    }
+    MoveSettingsSection(hostIniPath, g_iniPath);
 }
 
 const char* IniPath() {
@@ -86,7 +101,7 @@ void WriteIniBool(const char* section, const char* key, uint8_t flag) {
     WritePrivateProfileStringA(section, key, flag ? "1" : "0", g_iniPath);
 }
 
-void LoadSettings() {
+bool LoadSettings() {
     const char* s = kSettingsSection;
     PluginSettings& settings = g_pluginSettings;
     PlaybackMark& mark = g_playbackMark;
@@ -99,20 +114,25 @@ void LoadSettings() {
     mark.PlaylistPosition = ReadIniInt(s, "Playlist Position", 0);
     mark.SeekOfFile = ReadIniInt(s, "Seek of File", 0);
     ReadIniString(s, "Last Song Name", "", mark.LastSongName);
+    lstrcpynA(g_storedSongName, mark.LastSongName, sizeof(g_storedSongName));
     settings.FadeTime = (uint8_t)(ReadIniInt(s, "Fade time", 2) & 0xFF);
+    return HasSettingsSection(g_iniPath);
 }
 
-void SaveSettings() {
-    const char* s = kSettingsSection;
-    const PluginSettings& settings = g_pluginSettings;
-    const PlaybackMark& mark = g_playbackMark;
-    WriteIniBool(s, "Enable Plugin", settings.Enabled);
-    WriteIniBool(s, "Just Start Play", settings.JustStartPlay);
-    WriteIniBool(s, "Check for Song Name", settings.CheckSongName);
-    WriteIniBool(s, "FadeIn", settings.FadeIn);
-    WriteIniInt(s, "Mode", settings.Mode);
-    WriteIniInt(s, "Winamp Status", mark.Status);
-    WriteIniInt(s, "Playlist Position", mark.PlaylistPosition);
-    WriteIniInt(s, "Seek of File", mark.SeekOfFile);
-    WriteIniInt(s, "Fade time", settings.FadeTime);
+void SaveSettings(const char* songName) {
+    // One write of the whole section: the profile functions rewrite the
+    // shared file on every call, so ten keys one by one cost ten rewrites.
+    char section[kSectionTextSize];
+    if (!FormatSettingsSection(g_pluginSettings, g_playbackMark, songName, section,
+                               sizeof(section))) {
+        return;
+    }
+    WritePrivateProfileSectionA(kSettingsSection, section, g_iniPath);
+    if (songName != g_storedSongName) {
+        lstrcpynA(g_storedSongName, songName, sizeof(g_storedSongName));
+    }
+}
+
+const char* StoredSongName() {
+    return g_storedSongName;
 }

@@ -1,6 +1,6 @@
 // Typed access to the plug-in's section of the player's shared plug-in file,
-// Plugins\plugin.ini beside the player. Reads fall back to their defaults;
-// write failures are ignored.
+// Plugins\plugin.ini in the player's settings folder or beside the player.
+// Reads fall back to their defaults; write failures are ignored.
 #pragma once
 
 #include <stddef.h>
@@ -10,8 +10,12 @@
 
 extern const char kSettingsSection[]; // "Vorlap"
 
-// The file the settings live in; built once from the player's module name.
-void BuildIniPath();
+// The file the settings live in, chosen once at init: Plugins\plugin.ini in
+// the settings folder the player named in its answer (a pointer into this
+// process that may be 0 or bad), after moving the section there from the
+// file beside the player when only that one has it; otherwise the file
+// beside the player.
+void LocateIniFile(const void* settingsFolder);
 const char* IniPath();
 
 // Room for any value the file hands back, and its NUL.
@@ -27,10 +31,14 @@ void WriteIniString(const char* section, const char* key, const char* value);
 void WriteIniInt(const char* section, const char* key, int32_t value);
 void WriteIniBool(const char* section, const char* key, uint8_t flag);
 
-// All ten keys into g_pluginSettings and g_playbackMark.
-void LoadSettings();
-// The nine keys other than "Last Song Name".
-void SaveSettings();
+// All ten keys into g_pluginSettings and g_playbackMark. True when the file
+// has the section: false means nothing was ever remembered.
+bool LoadSettings();
+// The ten keys in one write that replaces the whole section, "Last Song
+// Name" holding songName; other sections stay as they are.
+void SaveSettings(const char* songName);
+// The value "Last Song Name" was last loaded with or written as.
+const char* StoredSongName();
 
 // Text as WritePrivateProfileStringA must receive it for a later read to give
 // back exactly text: the read strips one pair of matching quotes around a

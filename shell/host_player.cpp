@@ -34,6 +34,10 @@ int32_t QueryShuffle() {
     return SendUser(0, kHostShuffle);
 }
 
+const void* QuerySettingsFolder() {
+    return (const void*)SendMessageA(g_hostWindow, WM_USER, 0, kHostSettingsFolder);
+}
+
 void SelectPlaylistEntry(int32_t index) {
     SendUser((WPARAM)index, kHostSelectEntry);
 }

@@ -15,6 +15,7 @@ enum HostUserCall {
     kHostJumpToTime = 106,
     kHostPlaylistIndex = 125,
     kHostShuffle = 250,
+    kHostSettingsFolder = 335,
 };
 
 // The player's buttons, sent as WM_COMMAND.
@@ -31,6 +32,9 @@ int32_t QueryPlaylistIndex();
 int32_t QueryPosition();
 int32_t QueryPlayState();
 int32_t QueryShuffle();
+// The player's answer: the address of its settings folder's path in this
+// process, or 0 from players that keep no such folder. Not yet checked.
+const void* QuerySettingsFolder();
 
 void SelectPlaylistEntry(int32_t index);
 void JumpToTime(int32_t milliseconds);

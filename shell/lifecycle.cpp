@@ -19,13 +19,19 @@ HINSTANCE PluginModule() {
 int InitPlugin() {
     BindHostWindow(g_pluginDescriptor.hostWindow);
     OpenSpeakerVolume();
-    BuildIniPath();
-    LoadSettings();
+    LocateIniFile(QuerySettingsFolder());
+    const bool remembered = LoadSettings();
     CreateTrackerWorker();
-    if (g_pluginSettings.Enabled && g_pluginSettings.FadeIn) {
+    if (remembered && g_pluginSettings.Enabled && g_pluginSettings.FadeIn) {
         PrepareFade();
     }
     if (!g_pluginSettings.Enabled) {
+        return 0;
+    }
+    if (!remembered) {
+        // Nothing to go back to and nothing to check against: a first start
+        // tracks this session, so the next start has a point to restore.
+        ContinueTrackerWorker();
         return 0;
     }
     RestorePlayback();
@@ -39,6 +45,5 @@ void ConfigPlugin() {
 void QuitPlugin() {
     StopTrackerWorker();
     CloseSpeakerVolume();
-    SaveSettings();
-    WriteLastSongName();
+    SaveSettingsAndSongName(true);
 }

@@ -83,10 +83,7 @@ static void TrackOnce() {
     if (g_pluginSettings.Mode != SaveWhilePlaying || Stopping()) {
         return;
     }
-    SaveSettings();
-    if (g_pluginSettings.CheckSongName) {
-        WriteLastSongName();
-    }
+    SaveSettingsAndSongName(g_pluginSettings.CheckSongName != 0);
 }
 
 static DWORD WINAPI TrackerMain(void*) {

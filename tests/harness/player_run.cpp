@@ -302,6 +302,9 @@ PlayerRun RunPlayer(const PlayerSetup& setup) {
     if (setup.makePluginsFolder && setup.writeIni) {
         WriteWholeFile(run.folder + "\\Plugins\\plugin.ini", setup.ini);
     }
+    for (const std::string& folder : setup.folders) {
+        CreateDirectoryA((run.folder + "\\" + folder).c_str(), nullptr);
+    }
     for (const auto& file : setup.files) {
         WriteWholeFile(run.folder + "\\" + file.first, file.second);
     }

@@ -50,6 +50,8 @@ struct PlayerSetup {
     // The file of the build's bin folder that goes in as Plugins\gen_vorlap.dll
     // (a test plug-in instead of the shipped one).
     std::string dllFile = "gen_vorlap.dll";
+    // Folders to make in the player's folder, parents first (relative paths).
+    std::vector<std::string> folders;
     // More files for the player's folder: relative path, content.
     std::vector<std::pair<std::string, std::string>> files;
     // The player is killed when it runs longer (the benchmark runs a minute).

@@ -22,7 +22,7 @@ const unsigned kFadeMs = 1010;
 // player stamps with may lag the worker's by a tick.
 const unsigned kFadeSlackMs = 50;
 
-const char kAccepted[] = "U125 U104 U250 U121:2 C40045 C40046 U125 U106:30000 C40045";
+const char kAccepted[] = "U335 U125 U104 U250 U121:2 C40045 C40046 U125 U106:30000 C40045";
 
 struct MixerCase {
     std::string name;

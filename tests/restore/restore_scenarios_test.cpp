@@ -32,10 +32,11 @@ std::ostream& operator<<(std::ostream& out, const RestoreCase& c) {
     return out << c.name;
 }
 
-// Steps 1 to 4 of every restore: the player's state, then the stored entry
-// selected, played and paused, then the index really selected.
+// The settings-folder query, then steps 1 to 4 of every restore: the
+// player's state, then the stored entry selected, played and paused, then
+// the index really selected.
 std::string Probe(int storedIndex) {
-    return "U125 U104 U250 U121:" + std::to_string(storedIndex) + " C40045 C40046 U125";
+    return "U335 U125 U104 U250 U121:" + std::to_string(storedIndex) + " C40045 C40046 U125";
 }
 
 std::vector<std::string> Before(int current, int state, int position) {
@@ -130,27 +131,15 @@ std::vector<RestoreCase> RefusedCases() {
                             1500));
     cases.push_back(Refused("NameComparedWithCase", {{"Last Song Name", "3. some artist - gamma"}},
                             Before(4, 0, 0), 2, 0, -1, -1));
-    // No file: the remembered name is empty and the title's is not.
-    RestoreCase firstRun{"FirstRunWithoutFile",
-                         false,
-                         {},
-                         Before(1, 0, 0),
-                         Probe(0) + PutBack(1, 0),
-                         true,
-                         1,
-                         0,
-                         -1,
-                         -1,
-                         Changed(DefaultKeys(), {{"Enable Plugin", "0"}})};
-    cases.push_back(firstRun);
     return cases;
 }
 
-// Disabled: not one message, the player left playing where it was.
+// Disabled: not one message after the settings-folder query, the player
+// left playing where it was.
 std::vector<RestoreCase> DisabledCases() {
     IniKeys disabled = StoredKeys({{"Enable Plugin", "0"}});
-    return {RestoreCase{"SendsNothing", true, disabled, Before(4, 1, 12345), "", false, 4, 1, 12345,
-                        14000, disabled}};
+    return {RestoreCase{"SendsOnlyTheSettingsFolderQuery", true, disabled, Before(4, 1, 12345),
+                        "U335", false, 4, 1, 12345, 14000, disabled}};
 }
 
 unsigned LastInitMessageTime(const PlayerRun& run) {

@@ -14,6 +14,10 @@ namespace {
 // this one reads back as written, so equality holds after a round trip.
 const long kStartupVolume = 20040;
 
+// What the settings file holds: the stored keys, only other sections (a
+// first start), or there is no file at all (a first start too).
+enum class Stored { Section, OtherSections, NoFile };
+
 struct VolumeCase {
     std::string name;
     IniKeys stored;
@@ -22,14 +26,15 @@ struct VolumeCase {
     long afterInit;  // the volume when init returned
     bool untouched;  // the volume never changes during the whole run
     const char* enabledAtQuit;
+    Stored file = Stored::Section;
 };
 
 std::ostream& operator<<(std::ostream& out, const VolumeCase& c) {
     return out << c.name;
 }
 
-const char kAccepted[] = "U125 U104 U250 U121:2 C40045 C40046 U125 U106:30000 C40045";
-const char kRefused[] = "U125 U104 U250 U121:2 C40045 C40046 U125 U121:0 C40047";
+const char kAccepted[] = "U335 U125 U104 U250 U121:2 C40045 C40046 U125 U106:30000 C40045";
+const char kRefused[] = "U335 U125 U104 U250 U121:2 C40045 C40046 U125 U121:0 C40047";
 
 std::vector<VolumeCase> Cases() {
     const IniKeys otherName = {{"Last Song Name", "3. Some Artist - Old Song"}};
@@ -43,8 +48,26 @@ std::vector<VolumeCase> Cases() {
          true, "1"},
         {"RefusedWithoutFadeLeavesTheVolume", Changed(StoredKeys(otherName), {{"FadeIn", "0"}}),
          kRefused, "Playlist changed, plugin disabled.", kStartupVolume, true, "0"},
-        {"DisabledLeavesTheVolume", StoredKeys({{"Enable Plugin", "0"}}), "", nullptr,
+        {"DisabledLeavesTheVolume", StoredKeys({{"Enable Plugin", "0"}}), "U335", nullptr,
          kStartupVolume, true, "0"},
+        // Nothing remembered: no restore, so no fade is prepared, although
+        // FadeIn defaults to set.
+        {"FirstStartWithoutFileLeavesTheVolume",
+         {},
+         "U335",
+         nullptr,
+         kStartupVolume,
+         true,
+         "1",
+         Stored::NoFile},
+        {"FirstStartWithoutSectionLeavesTheVolume",
+         {},
+         "U335",
+         nullptr,
+         kStartupVolume,
+         true,
+         "1",
+         Stored::OtherSections},
     };
 }
 
@@ -55,9 +78,11 @@ TEST_P(RestoreVolume, FollowsTheFadeAndTheRefusal) {
     const VolumeCase& c = GetParam();
     PlayerSetup setup;
     setup.name = "restore-volume-" + c.name;
-    setup.ini = VorlapIni(c.stored);
+    setup.writeIni = c.file != Stored::NoFile;
+    setup.ini = c.file == Stored::Section ? VorlapIni(c.stored) : "[Winamp]\r\nskin=Base\r\n";
     setup.script = PlaylistLines();
     setup.script.push_back("volume " + std::to_string(kStartupVolume));
+    setup.script.push_back("mixer watch");
     setup.script.push_back("quit 300");
     PlayerRun run = RunPlayer(setup);
     ASSERT_EQ(run.exitCode, 0) << run.LogText();
@@ -78,6 +103,13 @@ TEST_P(RestoreVolume, FollowsTheFadeAndTheRefusal) {
     if (c.untouched) {
         for (const VolumeSample& sample : run.volumes) {
             EXPECT_EQ(sample.volume, kStartupVolume) << "at " << sample.time << " ms";
+        }
+        // Not even a change too short for the volume poll to see; a refusal
+        // alone sets the startup volume again, always.
+        for (const PlayerEvent& call : c.box ? std::vector<PlayerEvent>() : run.All("mixer-call")) {
+            EXPECT_NE(call.Field("name"), "mixerSetControlDetails")
+                << "at " << call.time << " ms: expected no volume set, got "
+                << call.Number("value");
         }
     }
 

@@ -23,7 +23,7 @@ std::string Show(const Keys& keys) {
 }
 
 // The plug-in shares the file with the player and its other plug-ins: quit
-// rewrites its own keys in place, appends the missing ones in saving order
+// replaces its own section, in place, with its ten keys in reading order,
 // and leaves every other line alone.
 TEST(QuitSave, WritesItsKeysAndLeavesTheRestOfTheSharedFile) {
     PlayerSetup setup;
@@ -46,19 +46,23 @@ TEST(QuitSave, WritesItsKeysAndLeavesTheRestOfTheSharedFile) {
 
     const Keys expected = {
         {"Enable Plugin", "0"},
-        {"Extra Key", "keep me"},
-        {"Fade time", "255"},
-        {"Seek of File", "125"},
-        {"Last Song Name", "Padded Song"}, // quit trims the remembered name
         {"Just Start Play", "0"},
         {"Check for Song Name", "1"},
         {"FadeIn", "1"},
         {"Mode", "1"},
         {"Winamp Status", "0"},
         {"Playlist Position", "0"},
+        {"Seek of File", "125"},
+        {"Last Song Name", "Padded Song"}, // quit trims the remembered name
+        {"Fade time", "255"},
     };
     Keys got = IniSection(run.ini, "Vorlap");
     EXPECT_EQ(expected, got) << "expected:\n" << Show(expected) << "got:\n" << Show(got);
+    // The section stays where it was, between the player's and the other plug-in's.
+    const size_t winampAt = run.ini.find("[Winamp]");
+    const size_t ownAt = run.ini.find("[Vorlap]");
+    const size_t otherAt = run.ini.find("[gen_other]");
+    EXPECT_TRUE(winampAt < ownAt && ownAt < otherAt) << run.ini;
 
     const Keys winamp = {{"outname", "Old Song"}, {"Mode", "4"}};
     EXPECT_EQ(winamp, IniSection(run.ini, "Winamp")) << run.ini;
@@ -66,8 +70,8 @@ TEST(QuitSave, WritesItsKeysAndLeavesTheRestOfTheSharedFile) {
     EXPECT_EQ(other, IniSection(run.ini, "gen_other")) << run.ini;
 }
 
-// Without a section, quit writes the nine keys in saving order and the song
-// name last; the name is the one the worker took from the title, trimmed.
+// Quit writes the ten keys in reading order; the name is the one the worker
+// took from the title, trimmed.
 TEST(QuitSave, StoresTheTrackedPointAndTheTrimmedTitleName) {
     PlayerSetup setup;
     setup.name = "settings-quit-tracked";

@@ -1,5 +1,6 @@
-// The settings file through the real profile functions. The INI path follows
-// this program's folder, as it follows the player's: <exe folder>\Plugins\plugin.ini.
+// The settings file through the real profile functions. Without a settings
+// folder the INI path follows this program's folder, as it follows the
+// player's: <exe folder>\Plugins\plugin.ini.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -57,7 +58,8 @@ void Scribble() {
 
 class SettingsFile : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { BuildIniPath(); }
+    // No answer from a player: the file beside the program.
+    static void SetUpTestSuite() { LocateIniFile(nullptr); }
 
     void SetUp() override {
         SetFileAttributesA(IniPath(), FILE_ATTRIBUTE_NORMAL);
@@ -105,17 +107,20 @@ TEST_F(SettingsFile, NoFileOrNoSectionGivesEveryDefault) {
     ExpectDefaults();
 }
 
-TEST_F(SettingsFile, SaveWritesNineKeysInOrder) {
+TEST_F(SettingsFile, SaveWritesTheTenKeysInOrder) {
     g_pluginSettings = {1, 0, 1, 0, SaveWhilePlaying, 5};
     g_playbackMark.Status = PlayStatePaused;
     g_playbackMark.PlaylistPosition = 7;
     g_playbackMark.SeekOfFile = 83000;
-    std::strcpy(g_playbackMark.LastSongName, "not written by SaveSettings");
-    SaveSettings();
+    std::strcpy(g_playbackMark.LastSongName, "not the name SaveSettings is given");
+    SaveSettings("'8. Song'");
     const std::vector<std::string> expected = {
-        "[Vorlap]",           "Enable Plugin=1", "Just Start Play=0", "Check for Song Name=1",
-        "FadeIn=0",           "Mode=0",          "Winamp Status=3",   "Playlist Position=7",
-        "Seek of File=83000", "Fade time=5",
+        "[Vorlap]",           "Enable Plugin=1",
+        "Just Start Play=0",  "Check for Song Name=1",
+        "FadeIn=0",           "Mode=0",
+        "Winamp Status=3",    "Playlist Position=7",
+        "Seek of File=83000", "Last Song Name=\"'8. Song'\"",
+        "Fade time=5",
     };
     EXPECT_EQ(expected, FileLines()) << "file:\n" << FileText();
 }
@@ -126,8 +131,7 @@ TEST_F(SettingsFile, EveryKeyRoundTrips) {
     g_playbackMark.PlaylistPosition = 1234;
     g_playbackMark.SeekOfFile = -5;
     std::strcpy(g_playbackMark.LastSongName, "  12. Artist - Song \t");
-    SaveSettings();
-    WriteLastSongName();
+    SaveSettingsAndSongName(true);
 
     Scribble();
     LoadSettings();
@@ -230,7 +234,7 @@ TEST_F(SettingsFile, FadeTimeIsSavedAsTheByteRead) {
     WriteFile("[Vorlap]\r\nFade time=-1\r\n");
     LoadSettings();
     ASSERT_EQ(255, g_pluginSettings.FadeTime);
-    SaveSettings();
+    SaveSettings(StoredSongName());
     EXPECT_NE(std::string::npos, FileText().find("\r\nFade time=255\r\n"))
         << "expected \"Fade time=255\", got the file:\n"
         << FileText();
@@ -297,7 +301,7 @@ TEST_F(SettingsFile, EmptyValueKeepsTheKey) {
 TEST_F(SettingsFile, MissingPluginsFolderReadsDefaultsAndWritesNothing) {
     ASSERT_TRUE(RemoveDirectoryA(PluginsFolder().c_str()));
     g_pluginSettings = {0, 1, 0, 0, SaveWhilePlaying, 9};
-    SaveSettings();
+    SaveSettings("Song");
     WriteIniString(kSettingsSection, "Last Song Name", "Song");
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(IniPath()));
 
@@ -325,10 +329,208 @@ TEST_F(SettingsFile, ReadOnlyFileIsReadAndLeftAlone) {
     g_pluginSettings.Enabled = 1;
     g_pluginSettings.FadeTime = 3;
     std::strcpy(g_playbackMark.LastSongName, "Changed");
-    SaveSettings();
-    WriteLastSongName();
+    SaveSettingsAndSongName(true);
     CloseHandle(holder);
     EXPECT_EQ(stored, FileText());
+}
+
+// The section as the profile functions read it back: each line's key and
+// its value as the file holds it, quotes and all.
+std::vector<std::pair<std::string, std::string>> RawSection() {
+    std::vector<char> lines(65536, '\0');
+    GetPrivateProfileSectionA(kSettingsSection, lines.data(), (DWORD)lines.size(), IniPath());
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const char* line = lines.data(); *line; line += std::strlen(line) + 1) {
+        std::string text = line;
+        size_t equals = text.find('=');
+        keys.emplace_back(text.substr(0, equals),
+                          equals == std::string::npos ? "" : text.substr(equals + 1));
+    }
+    return keys;
+}
+
+std::string RawValue(const std::vector<std::pair<std::string, std::string>>& keys,
+                     const std::string& key) {
+    for (const auto& entry : keys) {
+        if (entry.first == key) {
+            return entry.second;
+        }
+    }
+    return "<none>";
+}
+
+// Everything of the file but the plug-in's own section.
+std::string OtherSections(const std::string& text) {
+    std::string kept;
+    bool own = false;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            own = lstrcmpiA(line.substr(0, line.find(']') + 1).c_str(), "[Vorlap]") == 0;
+        }
+        if (!own) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+// The writes a save used to make, one profile call per key: the nine keys,
+// then the song name.
+void SaveKeyByKey(const char* songName) {
+    const char* s = kSettingsSection;
+    const PluginSettings& settings = g_pluginSettings;
+    const PlaybackMark& mark = g_playbackMark;
+    WriteIniBool(s, "Enable Plugin", settings.Enabled);
+    WriteIniBool(s, "Just Start Play", settings.JustStartPlay);
+    WriteIniBool(s, "Check for Song Name", settings.CheckSongName);
+    WriteIniBool(s, "FadeIn", settings.FadeIn);
+    WriteIniInt(s, "Mode", settings.Mode);
+    WriteIniInt(s, "Winamp Status", mark.Status);
+    WriteIniInt(s, "Playlist Position", mark.PlaylistPosition);
+    WriteIniInt(s, "Seek of File", mark.SeekOfFile);
+    WriteIniInt(s, "Fade time", settings.FadeTime);
+    WriteIniString(s, "Last Song Name", songName);
+}
+
+const char* const kTenKeys[] = {
+    "Enable Plugin", "Just Start Play",   "Check for Song Name", "FadeIn",         "Mode",
+    "Winamp Status", "Playlist Position", "Seek of File",        "Last Song Name", "Fade time"};
+
+// One write of the whole section leaves the file as the ten key-by-key
+// writes did: every key with the same value as the file holds it (quotes
+// included) and as it reads back, and the other sections as they were. When
+// the section already holds the ten keys in reading order, the files are the
+// same byte for byte.
+TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
+    const std::string tenKeys = "[Vorlap]\r\nEnable Plugin=0\r\nJust Start Play=1\r\n"
+                                "Check for Song Name=0\r\nFadeIn=0\r\nMode=7\r\n"
+                                "Winamp Status=3\r\nPlaylist Position=4\r\nSeek of File=5\r\n"
+                                "Last Song Name=Old\r\nFade time=6\r\n";
+    const std::string other = "[Winamp]\r\nskin=Base\r\n";
+    const std::string last = "[gen_other]\r\nLast Song Name=other's\r\n";
+    const struct {
+        const char* name;
+        bool file;
+        std::string text;
+        bool sameBytes;
+    } starts[] = {
+        {"ten keys in order between others", true, other + tenKeys + last, true},
+        {"ten keys in order alone", true, tenKeys, true},
+        {"no file", false, "", false},
+        {"no section", true, other + last, false},
+        {"keys out of order, blanks, lower case", true,
+         other + "[vorlap]\r\nFade time = 3\r\nLast Song Name = \"'x'\" \r\nMode=0\r\n" + last,
+         false},
+    };
+    const struct {
+        PluginSettings settings;
+        int32_t status, position, seek;
+        std::string name;
+    } values[] = {
+        {{1, 0, 1, 1, SaveOnExit, 2}, 0, 0, 0, ""},
+        {{0, 1, 0, 0, SaveWhilePlaying, 255}, 1, 2147483647, -2147483647 - 1, "7. Artist - Song"},
+        {{1, 1, 1, 1, -1, 20}, 3, -1, 83000, "'Round Midnight'"},
+        {{1, 0, 0, 1, 7, 0}, 2, 6, 125, "\"Heroes\""},
+        {{1, 0, 1, 0, 0, 1}, 1, 0, 1, "\""},
+        {{1, 0, 1, 0, 0, 1}, 1, 0, 1, "\"\""},
+        {{1, 0, 1, 0, 0, 1}, 1, 0, 1, "The \"Best\" Of"},
+        {{1, 0, 1, 0, 0, 1}, 1, 0, 1, "Caf\xE9 a=b ; c [d]"},
+        {{1, 0, 1, 0, 0, 1}, 1, 0, 1, std::string(2047, 's')},
+        {{1, 0, 1, 0, 0, 1}, 1, 0, 1, "'" + std::string(2045, 's') + "'"},
+    };
+    for (const auto& start : starts) {
+        for (const auto& v : values) {
+            const std::string where = std::string(start.name) + ", name \"" + v.name.substr(0, 30) +
+                                      "\" (" + std::to_string(v.name.size()) + " bytes)";
+            g_pluginSettings = v.settings;
+            g_playbackMark.Status = v.status;
+            g_playbackMark.PlaylistPosition = v.position;
+            g_playbackMark.SeekOfFile = v.seek;
+
+            DeleteFileA(IniPath());
+            if (start.file) {
+                WriteFile(start.text);
+            }
+            SaveKeyByKey(v.name.c_str());
+            const std::string byKey = FileText();
+            const auto byKeyRaw = RawSection();
+            std::vector<std::string> byKeyRead;
+            for (const char* key : kTenKeys) {
+                char value[kIniValueSize];
+                ReadIniString(kSettingsSection, key, "<none>", value);
+                byKeyRead.push_back(value);
+            }
+
+            DeleteFileA(IniPath());
+            if (start.file) {
+                WriteFile(start.text);
+            }
+            SaveSettings(v.name.c_str());
+            const std::string bySection = FileText();
+            const auto bySectionRaw = RawSection();
+
+            if (start.sameBytes) {
+                EXPECT_EQ(byKey, bySection) << where;
+            }
+            EXPECT_EQ(OtherSections(byKey), OtherSections(bySection)) << where;
+            EXPECT_EQ(bySectionRaw.size(), 10u) << where << "\n" << bySection;
+            for (size_t i = 0; i < 10; ++i) {
+                const char* key = kTenKeys[i];
+                EXPECT_EQ(RawValue(byKeyRaw, key), RawValue(bySectionRaw, key))
+                    << "\"" << key << "\" as the file holds it, " << where;
+                char value[kIniValueSize];
+                ReadIniString(kSettingsSection, key, "<none>", value);
+                EXPECT_EQ(byKeyRead[i], std::string(value))
+                    << "\"" << key << "\" read back, " << where;
+            }
+        }
+    }
+}
+
+// Without a new name the section write keeps the one the file last held,
+// as loaded, and after a write, as written.
+TEST_F(SettingsFile, StoredSongNameFollowsTheFile) {
+    WriteFile("[Vorlap]\r\nLast Song Name=\"'Loaded'\"\r\n");
+    LoadSettings();
+    EXPECT_STREQ("'Loaded'", StoredSongName());
+    std::strcpy(g_playbackMark.LastSongName, "never written");
+    SaveSettingsAndSongName(false);
+    EXPECT_EQ("\"'Loaded'\"", RawValue(RawSection(), "Last Song Name")) << FileText();
+
+    std::strcpy(g_playbackMark.LastSongName, "  Written \t");
+    SaveSettingsAndSongName(true);
+    EXPECT_STREQ("Written", StoredSongName());
+    std::strcpy(g_playbackMark.LastSongName, "not written");
+    SaveSettingsAndSongName(false);
+    EXPECT_EQ("Written", RawValue(RawSection(), "Last Song Name")) << FileText();
+}
+
+// A file without the section (or with an empty header) has nothing
+// remembered; one line in it is a section.
+TEST_F(SettingsFile, LoadSaysWhetherTheSectionIsThere) {
+    const struct {
+        bool file;
+        const char* text;
+        bool section;
+    } cases[] = {
+        {false, "", false},
+        {true, "", false},
+        {true, "[Other]\r\nEnable Plugin=1\r\n", false},
+        {true, "[Vorlap]\r\n[Other]\r\nMode=0\r\n", false},
+        {true, "[Vorlap]\r\nEnable Plugin=1\r\n", true},
+        {true, "[vorlap]\r\nExtra=1\r\n", true},
+        {true, "[Other]\r\nx=1\r\n[Vorlap]\r\nLast Song Name=\r\n", true},
+    };
+    for (const auto& c : cases) {
+        DeleteFileA(IniPath());
+        if (c.file) {
+            WriteFile(c.text);
+        }
+        EXPECT_EQ(c.section, LoadSettings())
+            << (c.file ? "file \"" + std::string(c.text) + "\"" : std::string("no file"));
+    }
 }
 
 } // namespace

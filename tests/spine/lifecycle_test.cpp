@@ -103,8 +103,10 @@ TEST(Lifecycle, QuitWithTheWindowAliveReturns) {
 TEST(Lifecycle, DisabledPluginLeavesThePlayerAlone) {
     PlayerRun run = RunPlayer(DisabledPlugin("spine-quiet", {"volume 30000", "quit 2500"}));
     ASSERT_EQ(run.exitCode, 0) << run.LogText();
-    EXPECT_EQ(JoinTrace(MessageTrace(run)), "") << "expected no messages from a disabled plug-in\n"
-                                                << run.LogText();
+    // The settings-folder query comes before the settings say "disabled".
+    EXPECT_EQ(JoinTrace(MessageTrace(run)), "U335")
+        << "expected only the settings-folder query from a disabled plug-in\n"
+        << run.LogText();
     if (HasSpeakers()) {
         ASSERT_EQ(run.volumes.size(), 1u) << "expected the volume never to change\n"
                                           << run.LogText();

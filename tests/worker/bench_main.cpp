@@ -1,9 +1,10 @@
 // worker_bench [SECONDS]: runs the shipped DLL in the simulated player for a
 // minute (the worker's two-second pause is real time), in save-while-playing
 // mode with the song name (the costliest cycle: three queries, the title and
-// ten INI writes) and in save-on-exit mode, beside a player without the
-// plug-in, and prints the worker's CPU time per cycle, the players' handle
-// counts and private memory at the start and the end, and the DLL's size.
+// the section written) and in save-on-exit mode, beside a player without the
+// plug-in, and prints the worker's CPU time and profile writes (each one a
+// rewrite of the file) per cycle, the players' handle counts and private
+// memory at the start and the end, and the DLL's size.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -74,6 +75,7 @@ static PlayerSetup BenchSetup(const std::string& name, bool withPlugin, const ch
     setup.name = name;
     setup.ini = VorlapIni(RestoringKeys({{"Mode", mode}}));
     setup.script = ScenarioPlaylist();
+    setup.script.push_back("profile watch");
     if (!withPlugin) {
         setup.script.push_back("noplugin");
     }
@@ -94,6 +96,7 @@ struct Cycles {
     int count = 0;
     double seconds = 0;
     unsigned long long workerUs = 0;
+    int writes = 0; // the worker's profile writes
 };
 
 // The polls between the two "stats" lines and the worker's CPU time over them.
@@ -105,6 +108,12 @@ static Cycles CountCycles(const PlayerRun& run) {
     for (const WorkerPoll& poll : WorkerPolls(run)) {
         if (poll.time > from && poll.time <= to) {
             ++cycles.count;
+        }
+    }
+    for (const PlayerEvent& call : run.All("profile-call")) {
+        if (call.time > from && call.time <= to && call.Field("thread") == "other" &&
+            call.Field("name").rfind("Write", 0) == 0) {
+            ++cycles.writes;
         }
     }
     cycles.seconds = (to - from) / 1000.0;
@@ -124,6 +133,8 @@ static void PrintCycles(const char* mode, const Cycles& cycles) {
     printf("Worker CPU per cycle, %s: %.3f ms (%.1f ms over %d cycles in %.1f s)\n", mode,
            cycles.count ? cycles.workerUs / 1000.0 / cycles.count : 0.0, cycles.workerUs / 1000.0,
            cycles.count, cycles.seconds);
+    printf("Profile writes (file rewrites) per cycle, %s: %.2f (%d over %d cycles)\n", mode,
+           cycles.count ? (double)cycles.writes / cycles.count : 0.0, cycles.writes, cycles.count);
 }
 
 int main(int argc, char** argv) {

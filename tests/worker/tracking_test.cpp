@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StoppedCase>& info) { return std::string(info.param.name); });
 
 // Without "Check for Song Name" the worker neither takes the title nor
-// writes the key; quit still writes the (never captured, empty) name.
+// gives the key a new value: its section writes carry the name the file had
+// (none here, so an empty one); quit writes the never captured, empty name.
 TEST(Tracking, WithoutSongNameCheckTheNameIsLeftAlone) {
     IniKeys keys = RestoringKeys({{"Check for Song Name", "0"}});
     IniKeys withoutName;
@@ -170,6 +171,6 @@ TEST(Tracking, WithoutSongNameCheckTheNameIsLeftAlone) {
     const std::string during = run.events[EventIndex(run, "ini")].Field("text");
     EXPECT_GT(FileMark(during).seek, StoredMark().seek)
         << "expected the worker's writes" << Story(run);
-    EXPECT_EQ(IniValue(during, "Last Song Name"), "<none>") << Story(run);
+    EXPECT_EQ(IniValue(during, "Last Song Name"), "") << Story(run);
     EXPECT_EQ(IniValue(run.ini, "Last Song Name"), "") << Story(run);
 }

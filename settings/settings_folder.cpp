@@ -1,0 +1,77 @@
+#include "settings/settings_folder.h"
+
+#include <windows.h>
+
+#include "settings/host_directory.h"
+#include "settings/settings_file.h"
+
+// Room for the section as the old file holds it: the ten keys with the
+// longest song name, and whatever else a hand edit left there.
+static const int kMovedSectionSize = 32768;
+
+static bool Readable(const MEMORY_BASIC_INFORMATION& region) {
+    const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                           PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    return region.State == MEM_COMMIT && (region.Protect & readable) != 0 &&
+           (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0;
+}
+
+bool CopyReadableText(const void* address, char* out, size_t size) {
+    const char* text = (const char*)address;
+    const char* regionEnd = text;
+    for (size_t i = 0; i < size; ++i) {
+        // The text may run from one region into the next, which need not be
+        // readable: ask again at each region's end.
+        if (text + i >= regionEnd) {
+            MEMORY_BASIC_INFORMATION region;
+            if (VirtualQuery(text + i, &region, sizeof(region)) != sizeof(region) ||
+                !Readable(region)) {
+                return false;
+            }
+            regionEnd = (const char*)region.BaseAddress + region.RegionSize;
+        }
+        out[i] = text[i];
+        if (text[i] == '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+static bool IsFolder(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool SettingsFolderIniPath(const void* answer, char* iniPath, size_t size) {
+    char folder[kSettingsFolderSize];
+    if (answer == 0 || !CopyReadableText(answer, folder, sizeof(folder)) || !IsFolder(folder) ||
+        !SettingsIniPathFor(folder, iniPath, size)) {
+        return false;
+    }
+    char plugins[kIniPathSize];
+    HostDirectory(iniPath, plugins, sizeof(plugins));
+    // CreateDirectoryA takes the folder without its closing backslash.
+    plugins[lstrlenA(plugins) - 1] = '\0';
+    if (!IsFolder(plugins)) {
+        CreateDirectoryA(plugins, 0);
+    }
+    return true;
+}
+
+bool HasSettingsSection(const char* iniPath) {
+    // A cut-off answer still counts its bytes, so a small buffer says enough.
+    char probe[16];
+    return GetPrivateProfileSectionA(kSettingsSection, probe, sizeof(probe), iniPath) > 0;
+}
+
+void MoveSettingsSection(const char* fromIniPath, const char* toIniPath) {
+    if (lstrcmpiA(fromIniPath, toIniPath) == 0 || HasSettingsSection(toIniPath)) {
+        return;
+    }
+    char lines[kMovedSectionSize];
+    if (GetPrivateProfileSectionA(kSettingsSection, lines, sizeof(lines), fromIniPath) == 0) {
+        return;
+    }
+    WritePrivateProfileSectionA(kSettingsSection, lines, toIniPath);
+}

@@ -1,0 +1,28 @@
+// Where the player keeps its own settings, and the move of the plug-in's
+// section there from the file beside the player.
+#pragma once
+
+#include <stddef.h>
+
+// The longest settings folder the player may name, its NUL included.
+const int kSettingsFolderSize = 260;
+
+// Copies the NUL-terminated text at address into out (room for size bytes)
+// when every byte of it up to the NUL is readable memory and the NUL comes
+// within size bytes; false, without touching an unreadable byte, otherwise.
+bool CopyReadableText(const void* address, char* out, size_t size);
+
+// The player's answer to its settings-folder query, when it names a folder
+// that exists: iniPath (room for size bytes) is then that folder's
+// Plugins\plugin.ini, and the Plugins folder exists (made when missing).
+// False for no answer, an unreadable or unterminated text, or a folder that
+// is not there.
+bool SettingsFolderIniPath(const void* answer, char* iniPath, size_t size);
+
+// Whether the file holds the plug-in's section with at least one line in it.
+bool HasSettingsSection(const char* iniPath);
+
+// Copies the plug-in's section, as its lines stand, from the file beside the
+// player into the file in the settings folder when only the former has one.
+// The old file stays as it is.
+void MoveSettingsSection(const char* fromIniPath, const char* toIniPath);

@@ -1,0 +1,103 @@
+// What the worker's save-while-playing cycle does to the shared file, with
+// the shipped DLL in the simulated player: one profile write a cycle, of the
+// whole section, from the worker's thread, and nothing else of the file
+// touched.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/player_run.h"
+
+namespace {
+
+const char kOtherBefore[] = "[Winamp]\r\nskin=Base\r\n";
+const char kOtherAfter[] = "[gen_other]\r\nLast Song Name=other's\r\n";
+
+// A restore the player accepts (entry 1 at 5 s, playing), saved while
+// playing; the stored name is quoted in the file.
+IniKeys CycleKeys(const std::string& checkName) {
+    return {
+        {"Enable Plugin", "1"},
+        {"Just Start Play", "0"},
+        {"Check for Song Name", checkName},
+        {"FadeIn", "0"},
+        {"Mode", "0"},
+        {"Winamp Status", "1"},
+        {"Playlist Position", "1"},
+        {"Seek of File", "5000"},
+        {"Last Song Name", checkName == "1" ? "2. Beta - Two" : "\"'Old Name'\""},
+        {"Fade time", "2"},
+    };
+}
+
+struct CycleCase {
+    std::string name;
+    std::string checkName;
+    std::string nameInFile; // "Last Song Name" as every cycle leaves it
+};
+
+std::ostream& operator<<(std::ostream& out, const CycleCase& c) {
+    return out << c.name;
+}
+
+class CycleWrite : public testing::TestWithParam<CycleCase> {};
+
+TEST_P(CycleWrite, OneSectionWriteEachCycle) {
+    const CycleCase& c = GetParam();
+    PlayerSetup setup;
+    setup.name = "settings-cycle-" + c.name;
+    setup.ini = kOtherBefore + VorlapIni(CycleKeys(c.checkName)) + kOtherAfter;
+    setup.script = {"entry Alpha - One", "entry Beta - Two", "entry Gamma - Three",
+                    "profile watch"};
+    setup.script.push_back("quit-on U125 4");
+    PlayerRun run = RunPlayer(setup);
+    ASSERT_EQ(run.exitCode, 0) << run.LogText();
+
+    // Up to the fourth poll's first query, each poll is followed by exactly
+    // one write: the whole section, from the worker. The fourth poll may or
+    // may not get as far as its write while quit stops the worker; quit's
+    // own write comes last.
+    std::vector<std::string> cycles, end;
+    int firstQueries = 0;
+    for (const PlayerEvent& event : run.events) {
+        const bool worker = event.event == "msg" && event.Field("from") == "other";
+        if (worker && event.Field("call") == "U125") {
+            ++firstQueries;
+        }
+        std::vector<std::string>& story = firstQueries < 4 ? cycles : end;
+        if (worker && event.Field("call") == "U104") {
+            story.push_back("poll");
+        } else if (event.event == "profile-call" && event.Field("name").rfind("Write", 0) == 0) {
+            story.push_back(event.Field("name") + "@" + event.Field("thread") + ":" +
+                            event.Field("lines"));
+        }
+    }
+    const std::string write = "WritePrivateProfileSectionA@other:10";
+    EXPECT_EQ(JoinTrace(cycles), "poll " + write + " poll " + write + " poll " + write)
+        << run.LogText();
+    ASSERT_FALSE(end.empty()) << run.LogText();
+    EXPECT_EQ(end.back(), "WritePrivateProfileSectionA@host:10") << run.LogText();
+    const std::string ended = JoinTrace(end);
+    EXPECT_TRUE(ended == end.back() || ended == "poll " + end.back() ||
+                ended == write + " " + end.back() || ended == "poll " + write + " " + end.back())
+        << "expected at most the fourth poll's write before quit's, got " << ended << "\n"
+        << run.LogText();
+
+    EXPECT_EQ(run.ini.rfind(kOtherBefore, 0), 0u) << run.ini;
+    const std::string ownAndAfter = run.ini.substr(std::string(kOtherBefore).size());
+    EXPECT_EQ(ownAndAfter.find("[Vorlap]"), 0u) << run.ini;
+    EXPECT_NE(ownAndAfter.find(std::string("\r\n") + kOtherAfter), std::string::npos) << run.ini;
+    EXPECT_EQ(IniValue(run.ini, "Last Song Name"), c.nameInFile) << run.ini;
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveWhilePlaying, CycleWrite,
+                         testing::Values(CycleCase{"WithTheNameCheck", "1", "2. Beta - Two"},
+                                         // Without the check no cycle has a new name: each keeps
+                                         // the one loaded, quoted as it was, and so does quit.
+                                         CycleCase{"WithoutTheNameCheck", "0", "\"'Old Name'\""}),
+                         [](const testing::TestParamInfo<CycleCase>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace

@@ -1,0 +1,239 @@
+// Where the shipped DLL keeps its settings, in the simulated player: the
+// player's answer to the settings-folder query picks the file, a bad answer
+// leaves it beside the player, and the section moves to the settings folder
+// once. The player logs the DLL's profile calls, so every read and write
+// shows which file it went to.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/player_run.h"
+#include "player/text_file.h"
+
+namespace {
+
+const char kBesideIni[] = "Plugins\\plugin.ini";
+
+// Both files hold a disabled section, so the plug-in reads and writes its
+// keys and sends nothing after the query; each has its own fade time.
+const char kBesideText[] = "[Winamp]\r\nskin=Base\r\n"
+                           "[Vorlap]\r\nEnable Plugin=0\r\nFade time=7\r\n"
+                           "[gen_other]\r\nkey=beside\r\n";
+const char kSettingsText[] = "[Vorlap]\r\nEnable Plugin=0\r\nFade time=9\r\n"
+                             "[gen_other]\r\nkey=settings\r\n";
+
+struct PlaceCase {
+    std::string name;
+    std::vector<std::string> folders; // made in the player's folder
+    std::string answer;               // the player's settings-folder command
+    std::string settingsIni;          // relative path of the settings folder's file, or ""
+    bool settingsFolderUsed;          // else the file beside the player
+};
+
+std::ostream& operator<<(std::ostream& out, const PlaceCase& c) {
+    return out << c.name;
+}
+
+std::vector<PlaceCase> PlaceCases() {
+    const std::vector<std::string> appData = {"App Data", "App Data\\Winamp",
+                                              "App Data\\Winamp\\Plugins"};
+    const std::string appDataIni = "App Data\\Winamp\\Plugins\\plugin.ini";
+    return {
+        {"NoAnswer", appData, "settings-folder none", appDataIni, false},
+        {"Folder", appData, "settings-folder in App Data\\Winamp", appDataIni, true},
+        {"FolderWithTrailingBackslash", appData, "settings-folder in App Data\\Winamp\\",
+         appDataIni, true},
+        {"FolderWithAccentedName",
+         {"Caf\xE9", "Caf\xE9\\Winamp", "Caf\xE9\\Winamp\\Plugins"},
+         "settings-folder in Caf\\xE9\\Winamp",
+         "Caf\xE9\\Winamp\\Plugins\\plugin.ini",
+         true},
+        // The player's own folder: the same file as beside the player.
+        {"ThePlayersFolder", {}, "settings-folder in", "", false},
+        {"MissingFolder", appData, "settings-folder missing", appDataIni, false},
+        {"BadPointer", appData, "settings-folder bad-pointer", appDataIni, false},
+        {"UnterminatedText", appData, "settings-folder unterminated", appDataIni, false},
+        {"TextRunningIntoNoAccess", appData, "settings-folder unterminated-at-edge", appDataIni,
+         false},
+    };
+}
+
+std::vector<PlayerEvent> ProfileCalls(const PlayerRun& run) {
+    return run.All("profile-call");
+}
+
+std::string FileOf(const PlayerRun& run, const std::string& relative) {
+    return ReadWholeFile(run.folder + "\\" + relative);
+}
+
+class SettingsPlace : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(SettingsPlace, ReadsAndWritesGoToOneFile) {
+    const PlaceCase& c = GetParam();
+    PlayerSetup setup;
+    setup.name = "settings-place-" + c.name;
+    setup.ini = kBesideText;
+    setup.folders = c.folders;
+    if (!c.settingsIni.empty()) {
+        setup.files = {{c.settingsIni, kSettingsText}};
+    }
+    setup.script = {"entry Some Artist - Some Song", "profile watch", c.answer, "quit 300"};
+    PlayerRun run = RunPlayer(setup);
+    ASSERT_EQ(run.exitCode, 0) << run.LogText();
+    ASSERT_NE(run.First("profile-watch"), nullptr) << run.LogText();
+    ASSERT_EQ(run.First("profile-watch")->Field("installed"), "1") << run.LogText();
+
+    EXPECT_EQ(JoinTrace(MessageTrace(run)), "U335") << run.LogText();
+    const std::string used = c.settingsFolderUsed ? c.settingsIni : kBesideIni;
+    const std::string untouched = c.settingsFolderUsed ? kBesideIni : c.settingsIni;
+    const std::vector<PlayerEvent> calls = ProfileCalls(run);
+    ASSERT_FALSE(calls.empty()) << run.LogText();
+    int writes = 0;
+    for (const PlayerEvent& call : calls) {
+        EXPECT_EQ(call.Field("file"), run.folder + "\\" + used)
+            << call.Field("name") << " at " << call.time << " ms";
+        writes += call.Field("name").rfind("Write", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(writes, 1) << "expected quit's one section write\n" << run.LogText();
+
+    // The file in use was read (its own fade time comes back) and written;
+    // the other one is as it was, byte for byte.
+    const std::string text = FileOf(run, used);
+    EXPECT_EQ(IniValue(text, "Fade time"), c.settingsFolderUsed ? "9" : "7") << text;
+    EXPECT_EQ(IniValue(text, "Enable Plugin"), "0") << text;
+    EXPECT_EQ(IniValue(text, "Seek of File"), "0") << "expected quit's write\n" << text;
+    if (!untouched.empty()) {
+        EXPECT_EQ(FileOf(run, untouched),
+                  untouched == kBesideIni ? std::string(kBesideText) : std::string(kSettingsText));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SettingsPlace, testing::ValuesIn(PlaceCases()),
+                         [](const testing::TestParamInfo<PlaceCase>& info) {
+                             return info.param.name;
+                         });
+
+// The player naming its own folder gives the file beside the player: the
+// run leaves it byte for byte as a run whose player names no folder.
+TEST(SettingsSameFile, ThePlayersOwnFolderChangesNothing) {
+    std::vector<PlayerRun> runs;
+    for (const char* answer : {"settings-folder none", "settings-folder in"}) {
+        PlayerSetup setup;
+        setup.name = std::string("settings-place-same-") + (runs.empty() ? "none" : "own");
+        setup.ini = std::string(kBesideText) + "[Extra]\r\nkey = spaced \r\n";
+        setup.script = {"entry Some Artist - Some Song", answer, "quit 300"};
+        runs.push_back(RunPlayer(setup));
+        ASSERT_EQ(runs.back().exitCode, 0) << runs.back().LogText();
+    }
+    EXPECT_EQ(runs[0].ini, runs[1].ini);
+    EXPECT_EQ(JoinTrace(MessageTrace(runs[1])), "U335") << runs[1].LogText();
+}
+
+// The section beside the player, as an older version of the plug-in left it:
+// disabled, so the player sees only the query, and a quoted name that must
+// reach the new file as it stands.
+const char kOldSection[] = "[Vorlap]\r\n"
+                           "Enable Plugin=0\r\n"
+                           "Fade time=7\r\n"
+                           "Seek of File=83000\r\n"
+                           "Last Song Name=\"'Round Midnight'\"\r\n";
+const char kOldFile[] = "[Winamp]\r\nskin=Base\r\n"
+                        "[Vorlap]\r\n"
+                        "Enable Plugin=0\r\n"
+                        "Fade time=7\r\n"
+                        "Seek of File=83000\r\n"
+                        "Last Song Name=\"'Round Midnight'\"\r\n";
+
+struct MoveCase {
+    std::string name;
+    bool pluginsFolder;   // the settings folder already has its Plugins folder
+    bool settingsFile;    // ...and a plugin.ini in it
+    std::string settings; // that file's text
+    bool moved;
+    std::string fadeTime; // what the run read and quit wrote back
+};
+
+std::ostream& operator<<(std::ostream& out, const MoveCase& c) {
+    return out << c.name;
+}
+
+std::vector<MoveCase> MoveCases() {
+    return {
+        {"IntoAFolderWithoutPlugins", false, false, "", true, "7"},
+        {"IntoAFileWithOtherSections", true, true, "[gen_other]\r\nkey=settings\r\n", true, "7"},
+        {"IntoAnEmptySectionHeader", true, true, "[Vorlap]\r\n", true, "7"},
+        // A second start: the settings folder's file has the section now, so
+        // the old file, whatever it says since, is not copied again.
+        {"NotAgainOnceTheSectionIsThere", true, true,
+         "[Vorlap]\r\nEnable Plugin=0\r\nFade time=3\r\n", false, "3"},
+    };
+}
+
+class SettingsMove : public testing::TestWithParam<MoveCase> {};
+
+TEST_P(SettingsMove, CopiesTheOldSectionOnce) {
+    const MoveCase& c = GetParam();
+    const std::string settingsIni = "Roaming\\Winamp\\Plugins\\plugin.ini";
+    PlayerSetup setup;
+    setup.name = "settings-move-" + c.name;
+    setup.ini = kOldFile;
+    setup.folders = {"Roaming", "Roaming\\Winamp"};
+    if (c.pluginsFolder) {
+        setup.folders.push_back("Roaming\\Winamp\\Plugins");
+    }
+    if (c.settingsFile) {
+        setup.files = {{settingsIni, c.settings}};
+    }
+    setup.script = {"entry Some Song", "profile watch", "settings-folder in Roaming\\Winamp",
+                    "quit 300"};
+    PlayerRun run = RunPlayer(setup);
+    ASSERT_EQ(run.exitCode, 0) << run.LogText();
+    EXPECT_EQ(JoinTrace(MessageTrace(run)), "U335") << run.LogText();
+    EXPECT_EQ(run.ini, kOldFile) << "expected the old file left as it was";
+
+    // The copy comes before the first read of a key, and goes to the new file.
+    const std::string oldPath = run.folder + "\\" + kBesideIni;
+    const std::string newPath = run.folder + "\\" + settingsIni;
+    std::vector<std::string> story;
+    for (const PlayerEvent& call : ProfileCalls(run)) {
+        std::string item = call.Field("name");
+        if (item == "GetPrivateProfileStringA" && !story.empty() &&
+            story.back().rfind("GetPrivateProfileStringA", 0) == 0) {
+            continue; // one item for the whole run of key reads
+        }
+        item += call.Field("file") == oldPath   ? " old"
+                : call.Field("file") == newPath ? " new"
+                                                : " ?";
+        story.push_back(item);
+    }
+    std::string expected = "GetPrivateProfileSectionA new";
+    if (c.moved) {
+        expected += " GetPrivateProfileSectionA old WritePrivateProfileSectionA new";
+    }
+    expected += " GetPrivateProfileStringA new GetPrivateProfileSectionA new"
+                " WritePrivateProfileSectionA new";
+    EXPECT_EQ(JoinTrace(story), expected) << run.LogText();
+
+    const std::string text = ReadWholeFile(newPath);
+    EXPECT_EQ(IniValue(text, "Fade time"), c.fadeTime) << text;
+    if (c.moved) {
+        // Read back as moved, written back by quit the same way.
+        EXPECT_EQ(IniValue(text, "Seek of File"), "83000") << text;
+        EXPECT_EQ(IniValue(text, "Last Song Name"), "\"'Round Midnight'\"") << text;
+    }
+    if (c.settings.find("[gen_other]") != std::string::npos) {
+        EXPECT_EQ(text.rfind("[gen_other]\r\nkey=settings\r\n", 0), 0u)
+            << "expected the other section kept first\n"
+            << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, SettingsMove, testing::ValuesIn(MoveCases()),
+                         [](const testing::TestParamInfo<MoveCase>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace
