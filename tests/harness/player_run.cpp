@@ -17,6 +17,18 @@ std::wstring WidePath(const std::string& path) {
     return wide;
 }
 
+std::string AnsiPath(const std::string& path) {
+    const std::wstring wide = WidePath(path);
+    int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) {
+        return std::string();
+    }
+    std::string text(size, '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &text[0], size, nullptr, nullptr);
+    text.resize(size - 1);
+    return text;
+}
+
 static std::string Utf8Path(const wchar_t* path) {
     int size = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
     if (size <= 1) {
@@ -303,7 +315,7 @@ PlayerRun RunPlayer(const PlayerSetup& setup) {
         WriteWholeFile(run.folder + "\\Plugins\\plugin.ini", setup.ini);
     }
     for (const std::string& folder : setup.folders) {
-        CreateDirectoryA((run.folder + "\\" + folder).c_str(), nullptr);
+        MakeFolder(run.folder + "\\" + folder);
     }
     for (const auto& file : setup.files) {
         WriteWholeFile(run.folder + "\\" + file.first, file.second);

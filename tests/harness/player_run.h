@@ -84,6 +84,9 @@ std::string BinFolder();
 // their bytes in the Windows code page, which a path with a non-ASCII letter
 // in UTF-8 does not survive.
 std::wstring WidePath(const std::string& path);
+// A UTF-8 path as the player and the plug-in see it through the ANSI
+// functions, and as player.log holds it: in the Windows code page.
+std::string AnsiPath(const std::string& path);
 
 // Copies player.exe and the DLL into the setup's folder, runs the player
 // there (killed after setup.timeoutMs) and parses what it left. Safe to call from

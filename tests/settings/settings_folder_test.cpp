@@ -46,10 +46,12 @@ std::vector<PlaceCase> PlaceCases() {
         {"Folder", appData, "settings-folder in App Data\\Winamp", appDataIni, true},
         {"FolderWithTrailingBackslash", appData, "settings-folder in App Data\\Winamp\\",
          appDataIni, true},
+        // The harness names files in UTF-8; the player's script and the
+        // plug-in's ANSI calls carry the letter in the Windows code page.
         {"FolderWithAccentedName",
-         {"Caf\xE9", "Caf\xE9\\Winamp", "Caf\xE9\\Winamp\\Plugins"},
+         {"Caf\xC3\xA9", "Caf\xC3\xA9\\Winamp", "Caf\xC3\xA9\\Winamp\\Plugins"},
          "settings-folder in Caf\\xE9\\Winamp",
-         "Caf\xE9\\Winamp\\Plugins\\plugin.ini",
+         "Caf\xC3\xA9\\Winamp\\Plugins\\plugin.ini",
          true},
         // The player's own folder: the same file as beside the player.
         {"ThePlayersFolder", {}, "settings-folder in", "", false},
@@ -66,7 +68,7 @@ std::vector<PlayerEvent> ProfileCalls(const PlayerRun& run) {
 }
 
 std::string FileOf(const PlayerRun& run, const std::string& relative) {
-    return ReadWholeFile(run.folder + "\\" + relative);
+    return ReadWholeFile(WidePath(run.folder + "\\" + relative));
 }
 
 class SettingsPlace : public testing::TestWithParam<PlaceCase> {};
@@ -93,7 +95,7 @@ TEST_P(SettingsPlace, ReadsAndWritesGoToOneFile) {
     ASSERT_FALSE(calls.empty()) << run.LogText();
     int writes = 0;
     for (const PlayerEvent& call : calls) {
-        EXPECT_EQ(call.Field("file"), run.folder + "\\" + used)
+        EXPECT_EQ(call.Field("file"), AnsiPath(run.folder + "\\" + used))
             << call.Field("name") << " at " << call.time << " ms";
         writes += call.Field("name").rfind("Write", 0) == 0 ? 1 : 0;
     }
@@ -195,8 +197,8 @@ TEST_P(SettingsMove, CopiesTheOldSectionOnce) {
     EXPECT_EQ(run.ini, kOldFile) << "expected the old file left as it was";
 
     // The copy comes before the first read of a key, and goes to the new file.
-    const std::string oldPath = run.folder + "\\" + kBesideIni;
-    const std::string newPath = run.folder + "\\" + settingsIni;
+    const std::string oldPath = AnsiPath(run.folder + "\\" + kBesideIni);
+    const std::string newPath = AnsiPath(run.folder + "\\" + settingsIni);
     std::vector<std::string> story;
     for (const PlayerEvent& call : ProfileCalls(run)) {
         std::string item = call.Field("name");
@@ -217,7 +219,7 @@ TEST_P(SettingsMove, CopiesTheOldSectionOnce) {
                 " WritePrivateProfileSectionA new";
     EXPECT_EQ(JoinTrace(story), expected) << run.LogText();
 
-    const std::string text = ReadWholeFile(newPath);
+    const std::string text = ReadWholeFile(WidePath(run.folder + "\\" + settingsIni));
     EXPECT_EQ(IniValue(text, "Fade time"), c.fadeTime) << text;
     if (c.moved) {
         // Read back as moved, written back by quit the same way.
