@@ -16,11 +16,30 @@ HINSTANCE PluginModule() {
     return (HINSTANCE)&__ImageBase;
 }
 
-int InitPlugin() {
-    BindHostWindow(g_pluginDescriptor.hostWindow);
-    OpenSpeakerVolume();
+// Set from init to quit. Other hosts, a reload from the preferences and a
+// host that fails half-way call init again, quit without init, or config
+// before init; the player itself does none of these.
+static uint8_t g_running;
+
+static void ReadStoredSettings() {
     BuildIniPath();
     LoadSettings();
+}
+
+// What an init took and a quit gives back, besides the final save.
+static void ReleaseSession() {
+    StopTrackerWorker();
+    CloseSpeakerVolume();
+}
+
+int InitPlugin() {
+    if (g_running) {
+        ReleaseSession();
+    }
+    g_running = 1;
+    BindHostWindow(g_pluginDescriptor.hostWindow);
+    OpenSpeakerVolume();
+    ReadStoredSettings();
     CreateTrackerWorker();
     if (g_pluginSettings.Enabled && g_pluginSettings.FadeIn) {
         PrepareFade();
@@ -33,12 +52,20 @@ int InitPlugin() {
 }
 
 void ConfigPlugin() {
+    if (!g_running) {
+        // The dialog shows the stored options, owned by the player's window.
+        BindHostWindow(g_pluginDescriptor.hostWindow);
+        ReadStoredSettings();
+    }
     RunConfigDialog();
 }
 
 void QuitPlugin() {
-    StopTrackerWorker();
-    CloseSpeakerVolume();
+    if (!g_running) {
+        return;
+    }
+    g_running = 0;
+    ReleaseSession();
     SaveSettings();
     WriteLastSongName();
 }
