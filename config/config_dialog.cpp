@@ -11,9 +11,18 @@
 static const char kAboutLine[] = "Resumes where you left off";
 
 static HWND g_fadeLabel;
+static uint8_t g_dialogOpen;
 
 void RunConfigDialog() {
+    // The player's menus stay live under the modal dialog, so config can be
+    // asked for again while it is open; a second dialog would take the fade
+    // label over from the first.
+    if (g_dialogOpen) {
+        return;
+    }
+    g_dialogOpen = 1;
     DialogBoxParamA(PluginModule(), "CONFIG", HostWindow(), ConfigDialogProc, 0);
+    g_dialogOpen = 0;
 }
 
 void ShowFadeTime() {

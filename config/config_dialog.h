@@ -3,7 +3,8 @@
 
 #include <windows.h>
 
-// Runs the dialog modally, owned by the player's main window.
+// Runs the dialog modally, owned by the player's main window; returns at once
+// while the dialog is already open.
 void RunConfigDialog();
 
 INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

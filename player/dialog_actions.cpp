@@ -8,23 +8,20 @@
 
 struct DialogSearch {
     HWND owner;
-    HWND found;
+    HWND found; // the first one
+    int count;  // how many are open
 };
 
 static BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
     DialogSearch* search = (DialogSearch*)data;
     if (IsDialogWindow(window) && GetWindow(window, GW_OWNER) == search->owner &&
         IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
+        if (!search->found) {
+            search->found = window;
+        }
+        ++search->count;
     }
     return TRUE;
-}
-
-static HWND FindOpenDialog(HWND owner) {
-    DialogSearch search{owner, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), MatchDialog, (LPARAM)&search);
-    return search.found;
 }
 
 static void DumpDialog(HWND dialog) {
@@ -61,12 +58,15 @@ static void PressKey(HWND dialog, WPARAM key) {
 }
 
 void RunDialogAction(HWND playerWindow, const std::string& arg) {
-    HWND dialog = FindOpenDialog(playerWindow);
+    DialogSearch search{playerWindow, nullptr, 0};
+    EnumThreadWindows(GetCurrentThreadId(), MatchDialog, (LPARAM)&search);
+    HWND dialog = search.found;
     if (dialog == nullptr) {
         LogEvent("dialog-missing", "action=" + Quote(arg));
         return;
     }
-    LogEvent("dialog", "action=" + Quote(arg) + " window=" + Hex((uintptr_t)dialog));
+    LogEvent("dialog", "action=" + Quote(arg) + " window=" + Hex((uintptr_t)dialog) +
+                           " open=" + std::to_string(search.count));
     if (arg.compare(0, 6, "click ") == 0) {
         int id = atoi(arg.c_str() + 6);
         HWND control = GetDlgItem(dialog, id);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "player/box_watch.h"
+#include "player/call_watch.h"
 #include "player/dialog_actions.h"
 #include "player/log.h"
 #include "player/mixer_watch.h"
@@ -14,6 +15,7 @@
 #include "player/plugin_abi.h"
 #include "player/process_stats.h"
 #include "player/profile_watch.h"
+#include "player/queue_look.h"
 #include "player/script.h"
 #include "player/text_file.h"
 #include "player/volume_watch.h"
@@ -28,9 +30,15 @@ static GeneralPurposePlugin* g_plugin;
 static unsigned g_initReturnedAt;
 static size_t g_nextAction;
 static int g_actionDepth;
-static bool g_quitDue;
+static volatile bool g_quitDue;
 static int g_quitOnSeen;
 static bool g_quitCalled;
+static DWORD g_hostThread;    // calls init, config and quit
+static HANDLE g_windowThread; // window-thread: the one that owns the main window
+static DWORD g_windowThreadId;
+static volatile bool g_initReturned; // hang-on counts from here
+static int g_hangSeen;
+static HANDLE g_hangRelease;
 static std::set<unsigned long> g_playerThreads;
 static std::string g_iniAtQuit;
 
@@ -73,9 +81,24 @@ static LRESULT HandlePluginMessage(HWND window, UINT message, WPARAM wParam, LPA
 
 static void CallQuit();
 
+// hang-on: the window's thread stops answering in the middle of the worker's
+// query, until quit has been called on the other thread and FreeLibrary has
+// returned; the shutdown starts meanwhile.
+static void HangIfDue(const std::string& call, bool fromOther) {
+    if (!fromOther || !g_initReturned || call != g_script.hangOnCall ||
+        ++g_hangSeen != g_script.hangOnCount) {
+        return;
+    }
+    LogEvent("hang", "call=" + call);
+    g_quitDue = true;
+    WaitForSingleObject(g_hangRelease, INFINITE);
+    LogEvent("hang-end", "call=" + call);
+}
+
 static LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND || message >= WM_USER) {
         bool fromOther = (InSendMessageEx(nullptr) & ISMEX_SEND) != 0;
+        HangIfDue(CallName(message, wParam, lParam), fromOther);
         LRESULT result = HandlePluginMessage(window, message, wParam, lParam);
         LogEvent("msg", "call=" + CallName(message, wParam, lParam) + " id=" + Hex(message) +
                             " w=" + std::to_string((int)wParam) + " l=" +
@@ -120,7 +143,11 @@ static void CallConfig() {
     LogEvent("config-call");
     g_plugin->config();
     LogEvent("config-return");
+    ReleaseVolumeStep();
 }
+
+static void CallPluginInit();
+static void CallPluginQuit();
 
 static void SetStateByUser(WPARAM button) {
     PressPlayerButton(button);
@@ -132,6 +159,10 @@ static void RunAction(const ScriptAction& action) {
                            " line=" + std::to_string(action.line));
     if (action.verb == "config") {
         CallConfig();
+    } else if (action.verb == "init") {
+        CallPluginInit();
+    } else if (action.verb == "quit") {
+        CallPluginQuit();
     } else if (action.verb == "play") {
         SetStateByUser(40045);
     } else if (action.verb == "pause") {
@@ -170,8 +201,7 @@ static void CALLBACK OnScheduleTick(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
-static void CallQuit() {
-    g_quitCalled = true;
+static void CallPluginQuit() {
     if (!g_plugin) {
         return;
     }
@@ -180,12 +210,22 @@ static void CallQuit() {
         g_plugin->quit();
     }
     LogEvent("quit-return");
+}
+
+static void CallQuit() {
+    g_quitCalled = true;
+    if (!g_plugin) {
+        return;
+    }
+    CallPluginQuit();
     LogVolumeAt("after-quit");
     g_iniAtQuit = ReadWholeFile(IniPath());
 }
 
-// Answers messages (and runs the schedule) until the time has come.
-static void PumpUntil(unsigned until, bool* flag) {
+// Answers messages (and runs the schedule) until the time has come. With
+// quit-queued the pump stops, without answering anything more, as soon as
+// the worker's held query wants to go.
+static void PumpUntil(unsigned until, volatile bool* flag) {
     for (;;) {
         if (flag ? *flag : Now() >= until) {
             return;
@@ -198,7 +238,13 @@ static void PumpUntil(unsigned until, bool* flag) {
         if (flag ? *flag : Now() >= until) {
             return;
         }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        HANDLE queued = QueuedQueryEvent();
+        DWORD result = MsgWaitForMultipleObjects(queued ? 1 : 0, &queued, FALSE, 5, QS_ALLINPUT);
+        if (queued && result == WAIT_OBJECT_0) {
+            LookAtQueueWhileQueryWaits();
+            g_quitDue = true;
+            return;
+        }
     }
 }
 
@@ -245,11 +291,25 @@ static void LoadPlugin() {
         LogEvent("profile-watch",
                  std::string("installed=") + (WatchProfileCalls(g_module) ? "1" : "0"));
     }
+    if (g_script.callsWatch) {
+        LogEvent("calls-watch", std::string("installed=") +
+                                    (WatchPluginCalls(g_module, g_hostThread) ? "1" : "0"));
+    }
+    if (!g_script.queuedCall.empty()) {
+        LogEvent("queue-watch", std::string("installed=") +
+                                    (WatchQueuedQuery(g_module, g_windowThreadId,
+                                                      g_script.queuedCall, g_script.queuedCount)
+                                         ? "1"
+                                         : "0"));
+    }
+    if (g_script.holdVolumeStep) {
+        HoldVolumeStep(g_script.holdVolumeStep, g_hostThread);
+    }
     g_plugin->hostWindow = g_window;
     g_plugin->module = g_module;
 }
 
-static void InitPlugin() {
+static void CallPluginInit() {
     if (!g_plugin) {
         return;
     }
@@ -264,8 +324,31 @@ static void InitPlugin() {
                              " position=" + std::to_string((int)AnswerUserCall(0, 105)));
 }
 
+// Whether the DLL's image is still in the process.
+static bool ModuleMapped() {
+    HMODULE found = nullptr;
+    return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              (LPCSTR)g_module, &found) &&
+           found == g_module;
+}
+
+// With calls watch, the player lives on until every thread the DLL created
+// has ended (30 s at most), so the tests see each end whatever the load.
+static void PumpWhilePluginThreadsRun() {
+    const unsigned begin = Now();
+    while (PluginThreadsRunning() && Now() - begin < 30000) {
+        PumpUntil(Now() + 5, nullptr);
+    }
+}
+
 static void ShutDown() {
-    if (g_script.windowAlive) {
+    if (g_script.windowThread) {
+        // Nothing but the window lives on its thread: quit and FreeLibrary
+        // come from this one, whether or not the window answers.
+        LogEvent("shutdown", "mode=window-thread");
+        CallQuit();
+    } else if (g_script.windowAlive) {
         LogEvent("shutdown", "mode=window-alive");
         SendMessageA(g_window, WM_CLOSE, 0, 0);
     } else {
@@ -278,17 +361,59 @@ static void ShutDown() {
     if (g_module) {
         LogEvent("free-library");
         FreeLibrary(g_module);
-        LogEvent("free-library-return");
+        LogEvent("free-library-return", std::string("mapped=") + (ModuleMapped() ? "1" : "0"));
     }
+    if (g_hangRelease) {
+        SetEvent(g_hangRelease);
+    }
+    PumpWhilePluginThreadsRun();
     PumpUntil(Now() + g_script.after, nullptr);
     if (g_plugin) {
         bool changed = ReadWholeFile(IniPath()) != g_iniAtQuit;
         LogEvent("ini-after-quit", changed ? "changed" : "unchanged");
     }
-    if (g_script.windowAlive) {
+    if (g_script.windowThread) {
+        PostThreadMessageA(g_windowThreadId, WM_QUIT, 0, 0);
+        WaitForSingleObject(g_windowThread, INFINITE);
+    } else if (g_script.windowAlive) {
         DestroyWindow(g_window);
         LogEvent("window-destroyed");
     }
+    if (g_module) {
+        LogEvent("module", std::string("mapped=") + (ModuleMapped() ? "1" : "0"));
+    }
+}
+
+struct WindowThreadStart {
+    HINSTANCE instance;
+    HANDLE ready;
+};
+
+static DWORD WINAPI WindowThreadMain(LPVOID parameter) {
+    WindowThreadStart* start = (WindowThreadStart*)parameter;
+    g_window = CreatePlayerWindow(start->instance);
+    SetEvent(start->ready);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    DestroyWindow(g_window);
+    LogEvent("window-destroyed");
+    return 0;
+}
+
+static void MakeMainWindow(HINSTANCE instance) {
+    if (!g_script.windowThread) {
+        g_window = CreatePlayerWindow(instance);
+        g_windowThreadId = GetCurrentThreadId();
+        return;
+    }
+    g_hangRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    WindowThreadStart start{instance, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    g_windowThread = CreateThread(nullptr, 0, WindowThreadMain, &start, 0, &g_windowThreadId);
+    WaitForSingleObject(start.ready, INFINITE);
+    CloseHandle(start.ready);
 }
 
 static void ApplyScriptState() {
@@ -332,9 +457,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                           " volume=" + std::to_string(ReadSpeakersVolume()));
     StartVolumePoll();
     ApplyScriptState();
-    g_window = CreatePlayerWindow(instance);
+    g_hostThread = GetCurrentThreadId();
+    MakeMainWindow(instance);
     LogEvent("window", "handle=" + Hex((uintptr_t)g_window) +
-                           " thread=" + std::to_string(GetCurrentThreadId()));
+                           " thread=" + std::to_string(g_windowThreadId) +
+                           " host-thread=" + std::to_string(g_hostThread));
     ShowPlayerTitle(g_window);
     g_playerThreads = ProcessThreads();
     if (g_script.noPlugin) {
@@ -342,8 +469,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     } else {
         LoadPlugin();
     }
-    InitPlugin();
+    if (g_script.noInit) {
+        LogEvent("noinit");
+    } else {
+        CallPluginInit();
+    }
     g_initReturnedAt = Now();
+    g_initReturned = true;
+    ArmQueuedQuery();
     SetTimer(nullptr, 0, 5, OnScheduleTick);
     PumpUntil(0, &g_quitDue);
     ShutDown();

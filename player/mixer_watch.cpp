@@ -96,10 +96,21 @@ static MMRESULT WINAPI LoggedGetDetails(HMIXEROBJ handle, LPMIXERCONTROLDETAILS 
     return result;
 }
 
+static int g_holdStep;
+static DWORD g_holdHostThread;
+static volatile LONG g_otherSets;
+static HANDLE g_holdRelease;
+
 static MMRESULT WINAPI LoggedSetDetails(HMIXEROBJ handle, LPMIXERCONTROLDETAILS details,
                                         DWORD flags) {
     long value = FirstValue(details);
     MMRESULT result = g_realSetDetails(handle, details, flags);
+    if (g_holdStep && GetCurrentThreadId() != g_holdHostThread &&
+        InterlockedIncrement(&g_otherSets) == g_holdStep) {
+        LogEvent("volume-step-held", "value=" + std::to_string(value));
+        WaitForSingleObject(g_holdRelease, INFINITE);
+        LogEvent("volume-step-released");
+    }
     LogMixerCall("mixerSetControlDetails", DetailsFields(handle, details, value), result);
     return result;
 }
@@ -121,4 +132,16 @@ bool WatchMixerCalls(HMODULE plugin, MixerWatch mode) {
     any = Redirect(plugin, "mixerGetControlDetailsA", LoggedGetDetails, &g_realGetDetails) || any;
     any = Redirect(plugin, "mixerSetControlDetails", LoggedSetDetails, &g_realSetDetails) || any;
     return any;
+}
+
+void HoldVolumeStep(int n, DWORD hostThread) {
+    g_holdRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_holdHostThread = hostThread;
+    g_holdStep = n;
+}
+
+void ReleaseVolumeStep() {
+    if (g_holdRelease) {
+        SetEvent(g_holdRelease);
+    }
 }

@@ -15,3 +15,8 @@ enum class MixerWatch {
 
 // Redirects the module's WINMM mixer imports; false when it imports none of them.
 bool WatchMixerCalls(HMODULE plugin, MixerWatch mode);
+
+// From then on the n-th volume write from a thread other than hostThread
+// waits inside the call until ReleaseVolumeStep.
+void HoldVolumeStep(int n, DWORD hostThread);
+void ReleaseVolumeStep();

@@ -98,6 +98,18 @@ static bool ParseQuitOn(const std::string& rest, Script* script) {
     return ParseShutdownMode(mode, script);
 }
 
+// CALL N, as quit-on, hang-on and quit-queued take them.
+static bool ParseCallCount(const std::string& rest, std::string* call, int* count) {
+    std::string tail;
+    *call = FirstWord(rest, &tail);
+    long value = 0;
+    if (call->empty() || !ReadNumber(tail, &value) || value < 1) {
+        return false;
+    }
+    *count = (int)value;
+    return true;
+}
+
 static bool ParseAt(const std::string& rest, int line, Script* script) {
     std::string action;
     std::string time = FirstWord(rest, &action);
@@ -107,8 +119,8 @@ static bool ParseAt(const std::string& rest, int line, Script* script) {
     }
     std::string arg;
     std::string verb = FirstWord(action, &arg);
-    static const char* const kVerbs[] = {"config", "play",   "pause", "stop",  "select",
-                                         "seek",   "dialog", "mark",  "stats", "ini"};
+    static const char* const kVerbs[] = {"config", "play", "pause", "stop", "select", "seek",
+                                         "dialog", "mark", "stats", "ini",  "init",   "quit"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
         return false;
     }
@@ -180,6 +192,27 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->profileWatch = rest == "watch";
         return script->profileWatch;
     }
+    if (word == "hang-on") {
+        script->quitAt = 20000; // in case the call never comes
+        return script->windowThread &&
+               ParseCallCount(rest, &script->hangOnCall, &script->hangOnCount);
+    }
+    if (word == "quit-queued") {
+        script->quitAt = 20000;
+        script->windowAlive = true;
+        return ParseCallCount(rest, &script->queuedCall, &script->queuedCount);
+    }
+    if (word == "noinit" || word == "window-thread") {
+        if (rest.find_first_not_of(' ') != std::string::npos) {
+            return false;
+        }
+        (word == "noinit" ? script->noInit : script->windowThread) = true;
+        return true;
+    }
+    if (word == "calls") {
+        script->callsWatch = rest == "watch";
+        return script->callsWatch;
+    }
     if (word == "dll") {
         script->dllPath = rest;
         return !rest.empty();
@@ -198,6 +231,8 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     } else if (word == "volume") {
         script->setVolume = true;
         script->volume = value;
+    } else if (word == "hold-volume-step" && value >= 1) {
+        script->holdVolumeStep = (int)value;
     } else if (word == "after") {
         script->after = (unsigned)value;
     } else {

@@ -8,9 +8,10 @@
 #include "player/mixer_watch.h"
 
 struct ScriptAction {
-    unsigned at;      // ms after init returned
-    std::string verb; // config, play, pause, stop, select, seek, dialog, mark, stats
-    std::string arg;  // the rest of the line after the verb
+    unsigned at; // ms after init returned
+    std::string
+        verb; // config, init, quit, play, pause, stop, select, seek, dialog, mark, stats, ini
+    std::string arg; // the rest of the line after the verb
     int line;
 };
 
@@ -36,6 +37,14 @@ struct Script {
     // missing, bad-pointer, unterminated, unterminated-at-edge.
     std::string settingsFolder = "none";
     std::string settingsFolderName; // for in: the folder, relative to the player's
+    int holdVolumeStep = 0;    // hold-volume-step: the worker's n-th volume write waits for config
+    bool noInit = false;       // noinit: init is not called after loading
+    bool callsWatch = false;   // calls watch: the DLL's thread calls and INI writes are logged
+    bool windowThread = false; // window-thread: the main window lives on a thread of its own
+    std::string hangOnCall;    // hang-on: the window thread stops answering at this call...
+    int hangOnCount = 0;       // ...the n-th after init returned, until quit and FreeLibrary
+    std::string queuedCall;    // quit-queued: quit while this call of the worker waits...
+    int queuedCount = 0;       // ...for the n-th time, after a look at the queue
 };
 
 // \t, \\ and \xNN; any other backslash stays as it is.

@@ -16,11 +16,26 @@ HINSTANCE PluginModule() {
     return (HINSTANCE)&__ImageBase;
 }
 
+// Set from init to quit. Other hosts, a reload from the preferences and a
+// host that fails half-way call init again, quit without init, or config
+// before init; the player itself does none of these.
+static uint8_t g_running;
+
+// Where the settings live and what they hold, read alike by init and by a
+// config before init. True when the file has the plug-in's section.
+static bool ReadStoredSettings() {
+    LocateIniFile(QuerySettingsFolder());
+    return LoadSettings();
+}
+
 int InitPlugin() {
+    // An init after an init ends the first session as quit would: its
+    // worker, events and mixer are given back and its mark is kept.
+    QuitPlugin();
+    g_running = 1;
     BindHostWindow(g_pluginDescriptor.hostWindow);
     OpenSpeakerVolume();
-    LocateIniFile(QuerySettingsFolder());
-    const bool remembered = LoadSettings();
+    const bool remembered = ReadStoredSettings();
     CreateTrackerWorker();
     if (remembered && g_pluginSettings.Enabled && g_pluginSettings.FadeIn) {
         PrepareFade();
@@ -39,10 +54,19 @@ int InitPlugin() {
 }
 
 void ConfigPlugin() {
+    if (!g_running) {
+        // The dialog shows the stored options, owned by the player's window.
+        BindHostWindow(g_pluginDescriptor.hostWindow);
+        ReadStoredSettings();
+    }
     RunConfigDialog();
 }
 
 void QuitPlugin() {
+    if (!g_running) {
+        return;
+    }
+    g_running = 0;
     StopTrackerWorker();
     CloseSpeakerVolume();
     SaveSettingsAndSongName(true);

@@ -100,6 +100,9 @@ void CloseSpeakerVolume() {
     if (!v.available) {
         return;
     }
+    // A second close, or a volume change after it, must not reach a handle
+    // the mixer may have given out again.
+    v.available = 0;
     mixerClose(v.handle);
 }
 

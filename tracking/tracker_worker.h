@@ -10,7 +10,8 @@ struct FadeRamp {
 };
 
 // Clears the ramp's active flag and creates the worker suspended at idle
-// priority; it does nothing until continued.
+// priority; it does nothing until continued. The worker holds a reference
+// to the DLL from here until it has ended.
 void CreateTrackerWorker();
 
 // Silences the speakers and puts the ramp at 0, so playback starts silent.
@@ -22,10 +23,14 @@ void SetFadeActive(uint8_t active);
 void ContinueTrackerWorker();
 void PauseTrackerWorker();
 
-// Brings the worker to rest for good: returns once the thread has ended, so
-// no query, INI write or volume change of it begins or is still under way
-// afterwards. Answers messages sent to the player's windows while it waits,
-// since the worker may be waiting for the player's answer.
+// Brings the worker to rest for good: raises it to normal priority, wakes it
+// and returns once the thread has ended, so no query, INI write or volume
+// change of it begins or is still under way afterwards. Answers messages sent
+// to the player's windows while it waits, since the worker may be waiting for
+// the player's answer. A player that stops answering for longer than the
+// stop's limit gets the call back with the worker still waiting; the worker
+// then ends as soon as its answer comes, and holds the DLL until it has.
+// Does nothing when there is no worker; a later create makes a new one.
 void StopTrackerWorker();
 
 FadeRamp CurrentFadeRamp();

@@ -1,0 +1,251 @@
+// The callbacks in orders other than the player's own: init twice, init after
+// quit, quit without init, config before init and config while the dialog is
+// open. Every session has to track and every quit has to end the session's
+// worker before it returns, whatever came before.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/player_run.h"
+
+namespace {
+
+// A mark the restore accepts, saved while playing, so every session polls.
+const char kTrackingIni[] = "[Vorlap]\r\nEnable Plugin=1\r\nJust Start Play=0\r\n"
+                            "Check for Song Name=1\r\nFadeIn=0\r\nMode=0\r\nWinamp Status=1\r\n"
+                            "Playlist Position=1\r\nSeek of File=5000\r\n"
+                            "Last Song Name=2. Beta - Two\r\nFade time=2\r\n";
+const char kDisabledIni[] = "[Vorlap]\r\nEnable Plugin=0\r\nJust Start Play=1\r\n"
+                            "Check for Song Name=0\r\nFadeIn=1\r\nMode=0\r\nFade time=7\r\n";
+
+PlayerSetup OrderSetup(const std::string& name, const std::string& ini,
+                       const std::vector<std::string>& lines) {
+    PlayerSetup setup;
+    setup.name = "orders-" + name;
+    setup.ini = ini;
+    setup.script = {"entry Alpha - One", "entry Beta - Two", "entry Gamma - Three", "calls watch"};
+    setup.script.insert(setup.script.end(), lines.begin(), lines.end());
+    return setup;
+}
+
+std::vector<size_t> Indexes(const PlayerRun& run, const std::string& event) {
+    std::vector<size_t> found;
+    for (size_t i = 0; i < run.events.size(); ++i) {
+        if (run.events[i].event == event) {
+            found.push_back(i);
+        }
+    }
+    return found;
+}
+
+// The threads the DLL created, in order, by id.
+std::vector<long> Workers(const PlayerRun& run) {
+    std::vector<long> ids;
+    for (const PlayerEvent& event : run.All("thread-call")) {
+        if (event.Field("name") == "CreateThread") {
+            ids.push_back(event.Number("thread"));
+        }
+    }
+    return ids;
+}
+
+size_t EndOf(const PlayerRun& run, long thread) {
+    for (size_t i = 0; i < run.events.size(); ++i) {
+        if (run.events[i].event == "thread-end" && run.events[i].Number("thread") == thread) {
+            return i;
+        }
+    }
+    return run.events.size();
+}
+
+// Messages the worker sent between two log indexes.
+size_t WorkerMessagesBetween(const PlayerRun& run, size_t from, size_t to) {
+    size_t count = 0;
+    for (size_t i = from; i < to && i < run.events.size(); ++i) {
+        if (run.events[i].event == "msg" && run.events[i].Field("from") == "other") {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void ExpectEndsBetween(const PlayerRun& run, long thread, size_t from, size_t to,
+                       const std::string& what) {
+    const size_t end = EndOf(run, thread);
+    EXPECT_TRUE(end > from && end < to)
+        << "expected worker " << thread << " to end " << what << " (log lines " << from << " to "
+        << to << "), got line " << end << "\n"
+        << run.LogText();
+}
+
+void ExpectCleanEnd(const PlayerRun& run) {
+    ASSERT_EQ(run.exitCode, 0) << run.LogText();
+    const PlayerEvent* module = run.First("module");
+    ASSERT_NE(module, nullptr) << run.LogText();
+    EXPECT_EQ(module->Field("mapped"), "0") << "expected the DLL unloaded at exit\n"
+                                            << run.LogText();
+}
+
+TEST(LifecycleOrders, InitAfterQuitTracksAndQuitsAgain) {
+    PlayerRun run = RunPlayer(OrderSetup("init-quit-init-quit", kTrackingIni,
+                                         {"at 2500 quit", "at 2700 init", "quit 5200"}));
+    ExpectCleanEnd(run);
+    const std::vector<long> workers = Workers(run);
+    const std::vector<size_t> inits = Indexes(run, "init-return");
+    const std::vector<size_t> quitCalls = Indexes(run, "quit-call");
+    const std::vector<size_t> quitReturns = Indexes(run, "quit-return");
+    ASSERT_EQ(workers.size(), 2u) << run.LogText();
+    ASSERT_EQ(inits.size(), 2u) << run.LogText();
+    ASSERT_EQ(quitReturns.size(), 2u) << run.LogText();
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE("session " + std::to_string(k + 1));
+        EXPECT_GT(WorkerMessagesBetween(run, inits[k], quitCalls[k]), 0u)
+            << "expected the session's worker to poll\n"
+            << run.LogText();
+        ExpectEndsBetween(run, workers[k], quitCalls[k], quitReturns[k], "inside its quit");
+    }
+    EXPECT_EQ(IniSection(run.ini, "Vorlap").size(), 10u) << run.ini;
+}
+
+TEST(LifecycleOrders, InitAfterInitEndsTheFirstSession) {
+    std::vector<std::string> lines = {"at 2500 init", "quit 5000"};
+    if (HasSpeakers()) {
+        lines.push_back("mixer watch");
+    }
+    PlayerRun run = RunPlayer(OrderSetup("init-init-quit", kTrackingIni, lines));
+    ExpectCleanEnd(run);
+    const std::vector<long> workers = Workers(run);
+    const std::vector<size_t> initCalls = Indexes(run, "init-call");
+    const std::vector<size_t> inits = Indexes(run, "init-return");
+    ASSERT_EQ(workers.size(), 2u) << run.LogText();
+    ASSERT_EQ(inits.size(), 2u) << run.LogText();
+    ExpectEndsBetween(run, workers[0], initCalls[1], inits[1], "inside the second init");
+    EXPECT_GT(WorkerMessagesBetween(run, inits[1], run.events.size()), 0u)
+        << "expected the second session's worker to poll\n"
+        << run.LogText();
+    ExpectEndsBetween(run, workers[1], Indexes(run, "quit-call").at(0),
+                      Indexes(run, "quit-return").at(0), "inside quit");
+    if (HasSpeakers()) {
+        // Each mixer handle is closed, the first before the second is opened.
+        std::vector<std::string> order;
+        for (const PlayerEvent& call : run.All("mixer-call")) {
+            const std::string name = call.Field("name");
+            if (name == "mixerOpen" || name == "mixerClose") {
+                order.push_back(name);
+            }
+        }
+        const std::vector<std::string> expected = {"mixerOpen", "mixerClose", "mixerOpen",
+                                                   "mixerClose"};
+        EXPECT_EQ(order, expected) << run.LogText();
+    }
+}
+
+TEST(LifecycleOrders, ManyInitsLeaveNoHandlesBehind) {
+    const int kInits = 12;
+    std::vector<std::string> lines;
+    for (int i = 1; i < kInits; ++i) {
+        lines.push_back("at " + std::to_string(i * 200) + " init");
+        if (i == 2 || i == kInits - 1) {
+            lines.push_back("at " + std::to_string(i * 200 + 100) + " stats");
+        }
+    }
+    lines.push_back("quit " + std::to_string(kInits * 200));
+    PlayerRun run = RunPlayer(OrderSetup("many-inits", kDisabledIni, lines));
+    ExpectCleanEnd(run);
+    const std::vector<long> workers = Workers(run);
+    const std::vector<size_t> inits = Indexes(run, "init-return");
+    ASSERT_EQ(workers.size(), (size_t)kInits) << run.LogText();
+    ASSERT_EQ(inits.size(), (size_t)kInits) << run.LogText();
+    for (int i = 0; i + 1 < kInits; ++i) {
+        ExpectEndsBetween(run, workers[i], inits[i], inits[i + 1], "inside the next init");
+    }
+    const std::vector<PlayerEvent> stats = run.All("stats");
+    ASSERT_EQ(stats.size(), 2u) << run.LogText();
+    const long early = stats[0].Number("handles-probed");
+    const long late = stats[1].Number("handles-probed");
+    // Fewer than one more handle per init in between: nothing an init takes
+    // is left behind by the next one.
+    EXPECT_LT(late - early, kInits - 3) << "expected no handle growth over " << kInits - 3
+                                        << " inits, got " << early << " then " << late << "\n"
+                                        << run.LogText();
+}
+
+TEST(LifecycleOrders, QuitWithoutInitDoesNothing) {
+    PlayerSetup setup = OrderSetup("quit-alone", kTrackingIni, {"noinit", "quit 300"});
+    PlayerRun run = RunPlayer(setup);
+    ExpectCleanEnd(run);
+    ASSERT_NE(run.First("quit-return"), nullptr) << run.LogText();
+    EXPECT_TRUE(run.All("ini-write").empty()) << "expected no INI write\n" << run.LogText();
+    EXPECT_TRUE(run.All("thread-call").empty()) << run.LogText();
+    EXPECT_EQ(JoinTrace(MessageTrace(run)), "") << run.LogText();
+    EXPECT_EQ(run.ini, setup.ini);
+}
+
+TEST(LifecycleOrders, ConfigBeforeInitShowsTheStoredOptions) {
+    PlayerRun run = RunPlayer(OrderSetup(
+        "config-first", kDisabledIni,
+        {"noinit", "at 200 config", "at 400 dialog dump", "at 500 dialog close", "quit 800"}));
+    ExpectCleanEnd(run);
+    EXPECT_EQ(run.First("dialog-missing"), nullptr)
+        << "expected a dialog owned by the player's window\n"
+        << run.LogText();
+    struct Shown {
+        long id;
+        const char* check;
+    };
+    const Shown expected[] = {{1001, "1"}, {1002, "0"}, {1003, "0"},
+                              {1005, "0"}, {1004, "1"}, {1007, "1"}};
+    const std::vector<PlayerEvent> controls = run.All("dialog-control");
+    for (const Shown& shown : expected) {
+        bool found = false;
+        for (const PlayerEvent& control : controls) {
+            if (control.Number("id") == shown.id) {
+                found = true;
+                EXPECT_EQ(control.Field("check"), shown.check) << "control " << shown.id;
+            }
+        }
+        EXPECT_TRUE(found) << "expected control " << shown.id << "\n" << run.LogText();
+    }
+    bool label = false;
+    for (const PlayerEvent& control : controls) {
+        if (control.Number("id") == 1010) {
+            label = true;
+            EXPECT_EQ(control.Field("text"), "Fade time: 07 sec");
+        }
+    }
+    EXPECT_TRUE(label) << run.LogText();
+    EXPECT_EQ(run.All("config-return").size(), 1u) << run.LogText();
+    EXPECT_TRUE(run.All("ini-write").empty()) << run.LogText();
+}
+
+TEST(LifecycleOrders, ConfigInsideConfigLeavesTheOpenDialogWorking) {
+    PlayerRun run =
+        RunPlayer(OrderSetup("config-twice", kDisabledIni,
+                             {"at 200 config", "at 400 config", "at 600 dialog click 103",
+                              "at 700 dialog dump", "at 800 dialog close", "quit 1100"}));
+    ExpectCleanEnd(run);
+    const std::vector<size_t> calls = Indexes(run, "config-call");
+    const std::vector<size_t> returns = Indexes(run, "config-return");
+    ASSERT_EQ(calls.size(), 2u) << run.LogText();
+    ASSERT_EQ(returns.size(), 2u) << run.LogText();
+    const std::vector<size_t> actions = Indexes(run, "dialog");
+    ASSERT_FALSE(actions.empty()) << run.LogText();
+    EXPECT_LT(returns[0], actions[0]) << "expected the second config to return at once\n"
+                                      << run.LogText();
+    for (const PlayerEvent& action : run.All("dialog")) {
+        EXPECT_EQ(action.Field("open"), "1") << "expected one dialog open\n" << run.LogText();
+    }
+    bool label = false;
+    for (const PlayerEvent& control : run.All("dialog-control")) {
+        if (control.Number("id") == 1010) {
+            label = true;
+            EXPECT_EQ(control.Field("text"), "Fade time: 08 sec")
+                << "expected the open dialog's label to follow its arrow";
+        }
+    }
+    EXPECT_TRUE(label) << run.LogText();
+    EXPECT_EQ(IniValue(run.ini, "Fade time"), "8") << run.ini;
+}
+
+} // namespace

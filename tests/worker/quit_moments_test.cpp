@@ -1,0 +1,196 @@
+// The stop at quit at the moments a real player makes hard: a worker query
+// already waiting in a queue the player has looked at, with quit called from
+// inside the window procedure; a window whose thread stops answering for
+// longer than the stop's limit; and the worker's own thread calls around the
+// stop. Also the frozen ramp of a zero-length fade, which must rest.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "worker_checks.h"
+
+namespace {
+
+size_t Find(const PlayerRun& run, const std::string& event, size_t from = 0) {
+    for (size_t i = from; i < run.events.size(); ++i) {
+        if (run.events[i].event == event) {
+            return i;
+        }
+    }
+    return run.events.size();
+}
+
+// The first thread call of that name at or after from (from the host when
+// fromHost), events.size() when none.
+size_t FindCall(const PlayerRun& run, const std::string& name, size_t from, bool fromHost) {
+    for (size_t i = from; i < run.events.size(); ++i) {
+        const PlayerEvent& event = run.events[i];
+        if (event.event == "thread-call" && event.Field("name") == name &&
+            (event.Field("from") == "host") == fromHost) {
+            return i;
+        }
+    }
+    return run.events.size();
+}
+
+long WorkerThread(const PlayerRun& run) {
+    for (const PlayerEvent& event : run.All("thread-call")) {
+        if (event.Field("name") == "CreateThread") {
+            return event.Number("thread");
+        }
+    }
+    return 0;
+}
+
+struct Moment {
+    std::string name;
+    IniKeys options;
+    std::vector<std::string> lines;
+    bool queueLooked;
+};
+
+// The stop, whatever the worker was doing: raised to normal priority before
+// it is woken, ended (letting go of the DLL) before quit returns, and nothing
+// of it after.
+void CheckStop(const Moment& m, const PlayerRun& run) {
+    SCOPED_TRACE(m.name);
+    ASSERT_EQ(run.exitCode, 0) << Story(run);
+    const size_t quitCall = Find(run, "quit-call");
+    const size_t quitReturn = Find(run, "quit-return");
+    ASSERT_LT(quitReturn, run.events.size()) << Story(run);
+    const long worker = WorkerThread(run);
+    ASSERT_NE(worker, 0) << Story(run);
+
+    const size_t raise = FindCall(run, "SetThreadPriority", quitCall, true);
+    ASSERT_LT(raise, quitReturn) << "expected quit to raise the worker's priority" << Story(run);
+    EXPECT_EQ(run.events[raise].Number("thread"), worker);
+    EXPECT_EQ(run.events[raise].Number("priority"), 0) << Story(run);
+    const size_t wake = std::min(FindCall(run, "SetEvent", quitCall, true),
+                                 FindCall(run, "ResumeThread", quitCall, true));
+    EXPECT_LT(raise, wake) << "expected the priority raised before the worker is woken"
+                           << Story(run);
+
+    const size_t exitCall = FindCall(run, "FreeLibraryAndExitThread", quitCall, false);
+    ASSERT_LT(exitCall, run.events.size())
+        << "expected the worker to end with FreeLibraryAndExitThread" << Story(run);
+    EXPECT_EQ(run.events[exitCall].Number("caller"), worker);
+    EXPECT_EQ(run.events[exitCall].Number("module"), run.First("load")->Number("module"));
+    const size_t end = Find(run, "thread-end", quitCall);
+    EXPECT_TRUE(exitCall < end && end < quitReturn)
+        << "expected the worker's end inside quit, got line " << end << " (quit returned at line "
+        << quitReturn << ")" << Story(run);
+
+    const std::vector<std::string> late = MessagesAfterQuit(run);
+    EXPECT_TRUE(late.empty()) << "expected no message after quit returned, got "
+                              << (late.empty() ? "" : late.front()) << Story(run);
+    const PlayerEvent* freed = run.First("free-library-return");
+    ASSERT_NE(freed, nullptr) << Story(run);
+    EXPECT_EQ(freed->Field("mapped"), "0")
+        << "expected FreeLibrary to unload the DLL" << Story(run);
+
+    if (m.queueLooked) {
+        const size_t look = Find(run, "queue-look");
+        ASSERT_LT(look, quitCall) << Story(run);
+        EXPECT_EQ(run.events[look].Field("queued"), "1")
+            << "expected the worker's query in the queue when the player looked" << Story(run);
+        size_t answer = look;
+        while (answer < run.events.size() && !(run.events[answer].event == "msg" &&
+                                               run.events[answer].Field("from") == "other")) {
+            ++answer;
+        }
+        EXPECT_LT(answer, quitReturn)
+            << "expected the waiting query answered inside quit" << Story(run);
+    }
+}
+
+TEST(QuitMoments, StopRaisesEndsAndLeavesNothing) {
+    const std::vector<Moment> moments = {
+        {"queue-looked", {}, {"quit-queued U125 2"}, true},
+        {"tracking", {}, {"quit 3000"}, false},
+        {"fade-window-alive",
+         {{"FadeIn", "1"}, {"Fade time", "5"}},
+         {"quit 600 window-alive"},
+         false},
+        {"never-started", {{"Enable Plugin", "0"}}, {"quit 300"}, false},
+    };
+    std::vector<PlayerSetup> setups;
+    for (const Moment& m : moments) {
+        std::vector<std::string> lines = m.lines;
+        lines.push_back("calls watch");
+        setups.push_back(WorkerSetup("moment-" + m.name, m.options, lines));
+    }
+    const std::vector<PlayerRun> runs = RunPlayers(setups);
+    for (size_t i = 0; i < moments.size(); ++i) {
+        CheckStop(moments[i], runs[i]);
+    }
+}
+
+// The window's thread holds the worker's query past the stop's limit; quit
+// and FreeLibrary come from the player's other thread meanwhile.
+TEST(QuitMoments, WindowThatStopsAnsweringLeavesNoCrash) {
+    PlayerRun run = RunPlayer(WorkerSetup(
+        "moment-hung-window", {}, {"window-thread", "calls watch", "hang-on U105 2", "after 300"}));
+    ASSERT_EQ(run.exitCode, 0) << "expected the player to end cleanly" << Story(run);
+    const size_t hang = Find(run, "hang");
+    const size_t quitReturn = Find(run, "quit-return");
+    const size_t freed = Find(run, "free-library-return");
+    const size_t hangEnd = Find(run, "hang-end");
+    ASSERT_LT(hang, Find(run, "quit-call")) << Story(run);
+    ASSERT_LT(quitReturn, freed) << Story(run);
+    ASSERT_LT(freed, hangEnd) << Story(run);
+    EXPECT_EQ(run.events[freed].Field("mapped"), "1")
+        << "expected the waiting worker to keep the DLL mapped" << Story(run);
+    const size_t exitCall = FindCall(run, "FreeLibraryAndExitThread", hangEnd, false);
+    const size_t end = Find(run, "thread-end", hangEnd);
+    EXPECT_LT(exitCall, end) << "expected the worker to end once answered" << Story(run);
+    EXPECT_LT(end, Find(run, "exit")) << Story(run);
+    const PlayerEvent* module = run.First("module");
+    ASSERT_NE(module, nullptr) << Story(run);
+    EXPECT_EQ(module->Field("mapped"), "0")
+        << "expected the worker's end to unload the DLL" << Story(run);
+    for (size_t i = quitReturn; i < run.events.size(); ++i) {
+        EXPECT_NE(run.events[i].event, "ini-write")
+            << "expected no INI write after quit, got " << run.log[i] << Story(run);
+    }
+}
+
+// A fade time of 0 from the file, the plug-in disabled in the dialog while
+// the worker is held in the middle of the ramp: the frozen ramp must rest.
+TEST(QuitMoments, FrozenZeroLengthFadeRests) {
+    PlayerRun run = RunPlayer(WorkerSetup(
+        "moment-frozen-zero-fade", {{"FadeIn", "1"}, {"Fade time", "0"}},
+        {"mixer watch", "hold-volume-step 20", "at 100 config", "at 200 dialog click 1003",
+         "at 300 dialog click 101", "at 700 stats", "at 2700 stats", "quit 2900"}));
+    ASSERT_EQ(run.exitCode, 0) << Story(run);
+    ASSERT_NE(run.First("volume-step-released"), nullptr) << Story(run);
+    const std::vector<VolumeSet> sets = VolumeSets(run);
+    const size_t released = Find(run, "volume-step-released");
+    // The held step itself is logged as its call returns, after the release.
+    std::vector<long> later;
+    for (const VolumeSet& set : sets) {
+        if (!set.fromHost && set.eventIndex > released) {
+            later.push_back(set.value);
+        }
+    }
+    EXPECT_LE(later.size(), 1u) << "expected the ramp frozen after the held step, got "
+                                << later.size() << " steps" << Story(run);
+    // The worker is the thread at idle priority.
+    std::vector<long> cpu;
+    std::vector<unsigned> at;
+    for (size_t i = 0; i < run.events.size(); ++i) {
+        const PlayerEvent& event = run.events[i];
+        if (event.event == "stats-thread" && event.Number("priority") == -15) {
+            cpu.push_back(event.Number("cpu-us"));
+            at.push_back(event.time);
+        }
+    }
+    ASSERT_EQ(cpu.size(), 2u) << Story(run);
+    const long used = cpu[1] - cpu[0];
+    const long span = (long)(at[1] - at[0]) * 1000;
+    // Resting, the worker wakes a hundred times a second for a few
+    // microseconds; spinning, it takes its share of a core for the whole span.
+    EXPECT_LT(used, span / 20) << "expected the frozen ramp to rest, it used " << used
+                               << " us of CPU in " << span << " us" << Story(run);
+}
+
+} // namespace
