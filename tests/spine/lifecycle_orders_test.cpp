@@ -121,6 +121,18 @@ TEST(LifecycleOrders, InitAfterInitEndsTheFirstSession) {
     ASSERT_EQ(workers.size(), 2u) << run.LogText();
     ASSERT_EQ(inits.size(), 2u) << run.LogText();
     ExpectEndsBetween(run, workers[0], initCalls[1], inits[1], "inside the second init");
+    // As a quit would, the second init keeps the first session: it saves it
+    // from the player's thread before it reads the file again.
+    size_t saved = run.events.size();
+    for (size_t i = initCalls[1]; i < inits[1]; ++i) {
+        if (run.events[i].event == "ini-write" && run.events[i].Field("from") == "host") {
+            saved = i;
+            break;
+        }
+    }
+    EXPECT_LT(saved, (size_t)inits[1])
+        << "expected the first session saved inside the second init\n"
+        << run.LogText();
     EXPECT_GT(WorkerMessagesBetween(run, inits[1], run.events.size()), 0u)
         << "expected the second session's worker to poll\n"
         << run.LogText();
