@@ -1,10 +1,11 @@
 #include "config/config_dialog.h"
 
+#include "config/dialog_helpers.h"
 #include "config/fade_time_label.h"
 #include "gen_vorlap/resource.h"
 #include "settings/settings.h"
 #include "shell/host_player.h"
-#include "shell/lifecycle.h"
+#include "shell/plugin_module.h"
 #include "tracking/tracker_worker.h"
 #include "vorlap_version.h"
 
@@ -29,34 +30,6 @@ void ShowFadeTime() {
     char text[kFadeTimeLabelSize];
     FadeTimeLabelText(g_pluginSettings.FadeTime, text);
     SetWindowTextA(g_fadeLabel, text);
-}
-
-void CenterOnScreen(HWND window) {
-    if (window == 0) {
-        return;
-    }
-    RECT rect;
-    GetWindowRect(window, &rect);
-    int x = (GetSystemMetrics(SM_CXFULLSCREEN) - (rect.right - rect.left)) / 2;
-    int y = (GetSystemMetrics(SM_CYFULLSCREEN) - (rect.bottom - rect.top)) / 2;
-    SetWindowPos(window, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-HWND FindDialogChild(HWND dialog, int id) {
-    // One walk over the children: the walk ends at the end of the list or,
-    // where the search wraps round after the last child, back at the first.
-    HWND first = FindWindowExA(dialog, 0, 0, 0);
-    HWND child = first;
-    while (child != 0) {
-        if (GetWindowLongA(child, GWL_ID) == id) {
-            return child;
-        }
-        child = FindWindowExA(dialog, child, 0, 0);
-        if (child == first) {
-            return 0;
-        }
-    }
-    return 0;
 }
 
 static UINT CheckState(uint8_t flag) {

@@ -11,11 +11,3 @@ INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 // Puts the current fade time on the dialog's fade label.
 void ShowFadeTime();
-
-// Centres window on the screen's full-screen client area (the screen less
-// the taskbar and a caption); does nothing for no window.
-void CenterOnScreen(HWND window);
-
-// The first child of dialog, in Z order, whose id is id; no window when no
-// child has it.
-HWND FindDialogChild(HWND dialog, int id);

@@ -7,7 +7,6 @@
 #include "settings/settings.h"
 #include "shell/host_player.h"
 #include "tracking/speaker_volume.h"
-#include "tracking/tracker_worker.h"
 #include "vorlap_version.h"
 
 static bool PlaylistChanged(int32_t selectedIndex, int32_t shuffle, const char* currentName) {
@@ -37,7 +36,7 @@ static void PutBackPreviousState(int32_t previousIndex, int32_t previousState) {
     }
 }
 
-void RestorePlayback() {
+bool RestorePlayback() {
     const int32_t previousIndex = QueryPlaylistIndex();
     const int32_t previousState = QueryPlayState();
     const int32_t shuffle = QueryShuffle();
@@ -56,15 +55,14 @@ void RestorePlayback() {
         PutBackPreviousState(previousIndex, previousState);
         MessageBoxA(HostWindow(), "Playlist changed, plugin disabled.", VORLAP_NAME,
                     MB_ICONINFORMATION | MB_OK);
-        return;
+        return false;
     }
 
-    SetFadeActive(g_pluginSettings.FadeIn);
     JumpToTime(g_playbackMark.SeekOfFile);
     if (g_playbackMark.Status == PlayStatePlaying) {
         PressPlay();
     } else if (g_playbackMark.Status != PlayStatePaused) {
         PressStop();
     }
-    ContinueTrackerWorker();
+    return true;
 }

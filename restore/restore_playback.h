@@ -3,4 +3,6 @@
 // was, disables the plug-in and says so.
 #pragma once
 
-void RestorePlayback();
+// True when the player stands at the remembered point; false when the
+// restore was refused, the plug-in disabled and the user told.
+bool RestorePlayback();

@@ -35,7 +35,21 @@ struct PlaybackMark {
     char LastSongName[kSongNameSize]; // untrimmed
 };
 
-// Owned by settings_file.cpp; shared by the player's thread and the worker,
-// each field written whole.
+// Owned by settings_file.cpp and shared by the player's thread and the worker
+// without a lock. Who writes what, and when:
+// - g_pluginSettings: only the player's thread. LoadSettings at init and at a
+//   config before init; the dialog's OK (Enabled, CheckSongName, FadeIn,
+//   Mode, JustStartPlay) and its arrows (FadeTime); a refused restore clears
+//   Enabled. The worker reads the fields at every step; each is a byte or a
+//   32-bit word stored whole, so it sees the old value or the new one.
+// - g_playbackMark: LoadSettings on the player's thread at init, before the
+//   worker first runs; then only the worker, through UpdatePlaybackMark after
+//   each poll (also one answered while quit waits for it, so quit saves the
+//   newest point). The player's thread reads it at init before the worker
+//   runs and at quit once the worker has ended. The 2 KB song name is not
+//   written whole; what makes it safe is that the two threads never touch it
+//   at the same time. After a stop that gave up on a player that stopped
+//   answering, the worker is still waiting for that answer, and it copies
+//   into the mark only once it comes.
 extern PluginSettings g_pluginSettings;
 extern PlaybackMark g_playbackMark;

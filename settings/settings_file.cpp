@@ -133,6 +133,16 @@ void SaveSettings(const char* songName) {
     }
 }
 
+void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName) {
+    PlaybackMark& mark = g_playbackMark;
+    mark.SeekOfFile = position;
+    mark.PlaylistPosition = index;
+    mark.Status = state;
+    if (songName != 0) {
+        lstrcpynA(mark.LastSongName, songName, sizeof(mark.LastSongName));
+    }
+}
+
 const char* StoredSongName() {
     return g_storedSongName;
 }

@@ -37,6 +37,9 @@ bool LoadSettings();
 // The ten keys in one write that replaces the whole section, "Last Song
 // Name" holding songName; other sections stay as they are.
 void SaveSettings(const char* songName);
+// One poll of the worker into g_playbackMark: the player's index, position
+// and play state, and the untrimmed song name unless songName is null.
+void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName);
 // The value "Last Song Name" was last loaded with or written as.
 const char* StoredSongName();
 

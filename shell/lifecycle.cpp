@@ -1,5 +1,7 @@
 #include "shell/lifecycle.h"
 
+#include <stdint.h>
+
 #include "config/config_dialog.h"
 #include "restore/restore_playback.h"
 #include "restore/song_name.h"
@@ -8,13 +10,17 @@
 #include "shell/plugin_descriptor.h"
 #include "tracking/speaker_volume.h"
 #include "tracking/tracker_worker.h"
+#include "vorlap_version.h"
 
-// Provided by the linker (MinGW and MSVC alike): the base of this module.
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-
-HINSTANCE PluginModule() {
-    return (HINSTANCE)&__ImageBase;
-}
+PluginDescriptor g_pluginDescriptor = {
+    kPluginDescriptorVersion,
+    VORLAP_TITLE " - by the Vorlap developers",
+    InitPlugin,
+    ConfigPlugin,
+    QuitPlugin,
+    0,
+    0,
+};
 
 // Set from init to quit. Other hosts, a reload from the preferences and a
 // host that fails half-way call init again, quit without init, or config
@@ -28,6 +34,8 @@ static bool ReadStoredSettings() {
     return LoadSettings();
 }
 
+// The one place that sets the subsystems going at startup: the worker is
+// continued only from here (and from the dialog's OK), never by the restore.
 int InitPlugin() {
     // An init after an init ends the first session as quit would: its
     // worker, events and mixer are given back and its mark is kept.
@@ -49,7 +57,12 @@ int InitPlugin() {
         ContinueTrackerWorker();
         return 0;
     }
-    RestorePlayback();
+    if (!RestorePlayback()) {
+        // Refused: the plug-in is off and the worker stays suspended.
+        return 0;
+    }
+    SetFadeActive(g_pluginSettings.FadeIn);
+    ContinueTrackerWorker();
     return 0;
 }
 

@@ -1,11 +1,7 @@
-// The three callbacks the player calls, on its user-interface thread.
+// The three callbacks the player calls, on its user-interface thread, and the
+// descriptor that hands them out.
 #pragma once
-
-#include <windows.h>
 
 int InitPlugin();
 void ConfigPlugin();
 void QuitPlugin();
-
-// The DLL's own module handle, for its resources.
-HINSTANCE PluginModule();

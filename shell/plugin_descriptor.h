@@ -27,6 +27,7 @@ static_assert(offsetof(PluginDescriptor, module) == 24, "module at 24");
 
 const int kPluginDescriptorVersion = 0x10;
 
+// Defined beside the callbacks it hands out (shell/lifecycle.cpp).
 extern PluginDescriptor g_pluginDescriptor;
 
 extern "C" PluginDescriptor* winampGetGeneralPurposePlugin();

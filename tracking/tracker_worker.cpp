@@ -1,6 +1,5 @@
 #include "tracking/tracker_worker.h"
 
-#include <string.h>
 #include <windows.h>
 
 #include "restore/song_name.h"
@@ -16,6 +15,14 @@ static const DWORD kStopTimeout = 10000;
 // While the ramp waits for Enabled with a fade time of 0, it rests this long
 // between looks instead of spinning on a core.
 static const DWORD kFrozenRampPause = 10;
+
+// The startup fade: the host thread puts level at 0 (PrepareFade) and sets
+// active (SetFadeActive) before the worker first runs; from then on only the
+// worker reads them and advances level.
+struct FadeRamp {
+    uint32_t level; // percent of the startup volume, 0 to 100
+    uint8_t active; // a startup fade is due
+};
 
 static FadeRamp g_fadeRamp;
 static HANDLE g_thread;
@@ -76,7 +83,6 @@ static void TrackOnce(HANDLE stop) {
     const int32_t index = QueryPlaylistIndex();
     const int32_t position = QueryPosition();
     const int32_t state = QueryPlayState();
-    PlaybackMark& mark = g_playbackMark;
     if (position > 0) {
         const bool withName = g_pluginSettings.CheckSongName != 0;
         char name[kSongNameSize];
@@ -88,12 +94,7 @@ static void TrackOnce(HANDLE stop) {
         if (!IsWindow(HostWindow())) {
             return;
         }
-        mark.SeekOfFile = position;
-        mark.PlaylistPosition = index;
-        mark.Status = state;
-        if (withName) {
-            memcpy(mark.LastSongName, name, sizeof(name));
-        }
+        UpdatePlaybackMark(index, position, state, withName ? name : 0);
     }
     if (g_pluginSettings.Mode != SaveWhilePlaying || Stopping(stop)) {
         return;
@@ -141,10 +142,6 @@ void PrepareFade() {
 
 void SetFadeActive(uint8_t active) {
     g_fadeRamp.active = active ? 1 : 0;
-}
-
-FadeRamp CurrentFadeRamp() {
-    return g_fadeRamp;
 }
 
 static void StartOnce() {

@@ -4,11 +4,6 @@
 
 #include <stdint.h>
 
-struct FadeRamp {
-    uint32_t level; // percent of the startup volume, 0 to 100
-    uint8_t active; // a startup fade is due
-};
-
 // Clears the ramp's active flag and creates the worker suspended at idle
 // priority; it does nothing until continued. The worker holds a reference
 // to the DLL from here until it has ended.
@@ -32,5 +27,3 @@ void PauseTrackerWorker();
 // then ends as soon as its answer comes, and holds the DLL until it has.
 // Does nothing when there is no worker; a later create makes a new one.
 void StopTrackerWorker();
-
-FadeRamp CurrentFadeRamp();

@@ -1,5 +1,5 @@
 // FindDialogChild and CenterOnScreen on real windows.
-#include "config/config_dialog.h"
+#include "config/dialog_helpers.h"
 
 #include <gtest/gtest.h>
 
