@@ -6,7 +6,7 @@
 
 #include "settings/int_syntax.h"
 #include "settings/settings.h"
-#include "settings/settings_file.h"
+#include "settings/ini_text.h"
 
 // Ten "key=value" lines with their names, ten values (four flags, five
 // numbers, a quoted song name) and the NULs: room for the longest of each.

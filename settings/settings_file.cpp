@@ -11,8 +11,6 @@
 PluginSettings g_pluginSettings;
 PlaybackMark g_playbackMark;
 
-const char kSettingsSection[] = "Vorlap";
-
 static char g_iniPath[kIniPathSize];
 // "Last Song Name" as the file was last given it (loaded or written): what a
 // write of the whole section keeps when the worker has no new name for it.
@@ -61,26 +59,6 @@ int32_t ReadIniInt(const char* section, const char* key, int32_t defaultValue) {
 
 uint8_t ReadIniBool(const char* section, const char* key, uint8_t defaultValue) {
     return ReadIniInt(section, key, defaultValue ? 1 : 0) != 0 ? 1 : 0;
-}
-
-bool QuoteIniValue(const char* text, char* stored, size_t size) {
-    size_t length = strlen(text);
-    bool quoted = length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0];
-    size_t needed = length + (quoted ? 2 : 0) + 1;
-    if (needed > size) {
-        return false;
-    }
-    char* out = stored;
-    if (quoted) {
-        *out++ = '"';
-    }
-    memcpy(out, text, length);
-    out += length;
-    if (quoted) {
-        *out++ = '"';
-    }
-    *out = '\0';
-    return true;
 }
 
 void WriteIniString(const char* section, const char* key, const char* value) {

@@ -6,9 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "settings/ini_text.h"
 #include "settings/settings.h"
-
-extern const char kSettingsSection[]; // "Vorlap"
 
 // The file the settings live in, chosen once at init: Plugins\plugin.ini in
 // the settings folder the player named in its answer (a pointer into this
@@ -17,9 +16,6 @@ extern const char kSettingsSection[]; // "Vorlap"
 // beside the player.
 void LocateIniFile(const void* settingsFolder);
 const char* IniPath();
-
-// Room for any value the file hands back, and its NUL.
-const int kIniValueSize = 2048;
 
 // Copies the value (or defaultValue when the value is missing or empty) into
 // value, which has room for kIniValueSize bytes.
@@ -42,9 +38,3 @@ void SaveSettings(const char* songName);
 void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName);
 // The value "Last Song Name" was last loaded with or written as.
 const char* StoredSongName();
-
-// Text as WritePrivateProfileStringA must receive it for a later read to give
-// back exactly text: the read strips one pair of matching quotes around a
-// value, so such a value gets one more pair. stored has room for size bytes;
-// returns false when the wrapped text does not fit.
-bool QuoteIniValue(const char* text, char* stored, size_t size);

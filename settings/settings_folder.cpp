@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "settings/host_directory.h"
-#include "settings/settings_file.h"
+#include "settings/ini_text.h"
 
 // Room for the section as the old file holds it: the ten keys with the
 // longest song name, and whatever else a hand edit left there.
