@@ -2,21 +2,10 @@
 
 #include <string.h>
 
+#include "player/host_messages.h"
 #include "player/log.h"
 
 Playback g_playback;
-
-static const int kSelectEntry = 121;
-static const int kPlayState = 104;
-static const int kPosition = 105;
-static const int kJumpToTime = 106;
-static const int kPlaylistIndex = 125;
-static const int kShuffle = 250;
-static const int kSettingsFolder = 335;
-
-static const WPARAM kButtonPlay = 40045;
-static const WPARAM kButtonPause = 40046;
-static const WPARAM kButtonStop = 40047;
 
 int PositionNow() {
     const Playback& p = g_playback;
@@ -40,24 +29,24 @@ static void SetState(int state) {
 LRESULT AnswerUserCall(WPARAM argument, LPARAM call) {
     Playback& p = g_playback;
     switch (call) {
-    case kPlaylistIndex:
+    case kPlaylistIndexQuery:
         return p.current;
-    case kPosition:
+    case kPositionQuery:
         return p.state == kStopped ? -1 : PositionNow();
-    case kPlayState:
+    case kPlayStateQuery:
         return p.state;
-    case kShuffle:
+    case kShuffleQuery:
         return p.shuffle;
-    case kSettingsFolder:
+    case kSettingsFolderQuery:
         return p.settingsFolder;
-    case kSelectEntry: {
+    case kSelectEntryCall: {
         int index = (int)argument;
         if (index >= 0 && index < (int)p.playlist.size()) {
             p.current = index;
         }
         return 0;
     }
-    case kJumpToTime: {
+    case kJumpToTimeCall: {
         if (p.state == kStopped) {
             return -1;
         }
@@ -109,7 +98,7 @@ void SetSettingsFolderAnswer(const std::string& mode, const std::string& path) {
 
 bool PressPlayerButton(WPARAM id) {
     Playback& p = g_playback;
-    if (id == kButtonPlay) {
+    if (id == kPlayButton) {
         if (p.state == kPaused && p.loaded == p.current) {
             SetState(kPlaying);
         } else if (!p.playlist.empty()) {
@@ -119,7 +108,7 @@ bool PressPlayerButton(WPARAM id) {
         }
         return true;
     }
-    if (id == kButtonPause) {
+    if (id == kPauseButton) {
         if (p.state == kPlaying) {
             SetState(kPaused);
         } else if (p.state == kPaused) {
@@ -127,7 +116,7 @@ bool PressPlayerButton(WPARAM id) {
         }
         return true;
     }
-    if (id == kButtonStop) {
+    if (id == kStopButton) {
         p.state = kStopped;
         SetPosition(0);
         return true;

@@ -1,5 +1,6 @@
 #include "player/queue_look.h"
 
+#include "player/host_messages.h"
 #include "player/import_redirect.h"
 #include "player/log.h"
 
@@ -13,16 +14,6 @@ static volatile LONG g_seen;
 static volatile LONG g_armed;
 static HANDLE g_wantsToGo; // the held query is about to be sent
 static HANDLE g_mayGo;     // the player is ready for it
-
-static std::string CallName(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) {
-        return "C" + std::to_string((unsigned)LOWORD(wParam));
-    }
-    if (message == WM_USER) {
-        return "U" + std::to_string((int)lParam);
-    }
-    return "M" + Hex(message);
-}
 
 static LRESULT WINAPI HeldSendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_armed && GetCurrentThreadId() != g_hostThread &&

@@ -12,26 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "gen_vorlap/resource.h"
 #include "harness/player_run.h"
+#include "harness/run_reading.h"
+#include "vorlap_version.h"
 
 namespace {
 
-const int kWhilePlaying = 1001, kOnExit = 1002, kEnable = 1003, kFadeIn = 1004, kSongName = 1005,
-          kJustStartPlay = 1007, kFadeLabel = 1010, kOk = 101, kShorter = 102, kLonger = 103;
-
 // A mark the restore accepts against the one-entry playlist of Playlist().
-const IniKeys kAccepted = {
-    {"Enable Plugin", "1"},
-    {"Just Start Play", "0"},
-    {"Check for Song Name", "1"},
-    {"FadeIn", "0"},
-    {"Mode", "0"},
-    {"Fade time", "5"},
-    {"Winamp Status", "0"},
-    {"Playlist Position", "0"},
-    {"Seek of File", "0"},
-    {"Last Song Name", "1. Artist - Song"},
-};
+const IniKeys kAccepted = Changed(
+    DefaultKeys(),
+    {{"FadeIn", "0"}, {"Mode", "0"}, {"Fade time", "5"}, {"Last Song Name", "1. Artist - Song"}});
 
 // The dialog as one "dialog dump" showed it.
 struct Dump {
@@ -83,36 +74,6 @@ std::vector<unsigned> Between(const std::vector<unsigned>& times, unsigned from,
     return found;
 }
 
-// When the player clicked OK in each dialog: the worker may answer the click
-// before the player logs that the config call returned.
-std::vector<unsigned> OkClicks(const PlayerRun& run) {
-    std::vector<unsigned> times;
-    for (const PlayerEvent& event : run.All("dialog")) {
-        if (event.Field("action") == "click 101") {
-            times.push_back(event.time);
-        }
-    }
-    return times;
-}
-
-std::string Story(const PlayerRun& run) {
-    return "\nplayer log:\n" + run.LogText();
-}
-
-// Script lines: the config call, then one action per line, 100 ms apart.
-std::vector<std::string> Dialog(unsigned at, const std::vector<std::string>& actions) {
-    std::vector<std::string> lines = {"at " + std::to_string(at) + " config"};
-    for (const std::string& action : actions) {
-        at += 100;
-        lines.push_back("at " + std::to_string(at) + " dialog " + action);
-    }
-    return lines;
-}
-
-std::string Click(int id) {
-    return "click " + std::to_string(id);
-}
-
 struct Scenario {
     std::string name;
     IniKeys options;
@@ -123,25 +84,19 @@ struct Scenario {
 
 // Runs the scenarios side by side, each in its own player, and checks each.
 void RunScenarios(const std::vector<Scenario>& scenarios) {
-    std::vector<PlayerRun> runs(scenarios.size());
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < scenarios.size(); ++i) {
-        threads.emplace_back([&, i] {
-            const Scenario& s = scenarios[i];
-            PlayerSetup setup;
-            setup.name = "dialog-" + s.name;
-            setup.ini = VorlapIni(Changed(kAccepted, s.options));
-            setup.script = {"entry Artist - Song", "current 0", "volume 40000"};
-            for (const auto& lines : s.dialogs) {
-                setup.script.insert(setup.script.end(), lines.begin(), lines.end());
-            }
-            setup.script.push_back("quit " + std::to_string(s.quitAt));
-            runs[i] = RunPlayer(setup);
-        });
+    std::vector<PlayerSetup> setups;
+    for (const Scenario& s : scenarios) {
+        PlayerSetup setup;
+        setup.name = "dialog-" + s.name;
+        setup.ini = VorlapIni(Changed(kAccepted, s.options));
+        setup.script = {"entry Artist - Song", "current 0", "volume 40000"};
+        for (const auto& lines : s.dialogs) {
+            setup.script.insert(setup.script.end(), lines.begin(), lines.end());
+        }
+        setup.script.push_back("quit " + std::to_string(s.quitAt));
+        setups.push_back(setup);
     }
-    for (std::thread& t : threads) {
-        t.join();
-    }
+    const std::vector<PlayerRun> runs = RunPlayers(setups, true);
     for (size_t i = 0; i < scenarios.size(); ++i) {
         SCOPED_TRACE(scenarios[i].name);
         const PlayerRun& run = runs[i];
@@ -167,21 +122,21 @@ TEST(ConfigDialog, OpensShowingTheStoredOptionsCentredWithCaptionAndIcon) {
     const std::vector<OpeningCase> cases = {
         {"mode-7",
          {{"Mode", "7"}, {"Check for Song Name", "0"}, {"FadeIn", "1"}, {"Just Start Play", "1"}},
-         {{kWhilePlaying, 0},
-          {kOnExit, 1},
-          {kEnable, 1},
-          {kSongName, 0},
-          {kFadeIn, 1},
-          {kJustStartPlay, 1}},
+         {{IDC_SAVE_WHILE_PLAYING, 0},
+          {IDC_SAVE_ON_EXIT, 1},
+          {IDC_ENABLE_PLUGIN, 1},
+          {IDC_CHECK_SONG_NAME, 0},
+          {IDC_FADE_IN, 1},
+          {IDC_JUST_START_PLAY, 1}},
          "Fade time: 05 sec"},
         {"disabled",
          {{"Enable Plugin", "0"}, {"Fade time", "12"}},
-         {{kWhilePlaying, 1},
-          {kOnExit, 0},
-          {kEnable, 0},
-          {kSongName, 1},
-          {kFadeIn, 0},
-          {kJustStartPlay, 0}},
+         {{IDC_SAVE_WHILE_PLAYING, 1},
+          {IDC_SAVE_ON_EXIT, 0},
+          {IDC_ENABLE_PLUGIN, 0},
+          {IDC_CHECK_SONG_NAME, 1},
+          {IDC_FADE_IN, 0},
+          {IDC_JUST_START_PLAY, 0}},
          "Fade time: 12 sec"},
     };
     std::vector<Scenario> scenarios;
@@ -189,13 +144,13 @@ TEST(ConfigDialog, OpensShowingTheStoredOptionsCentredWithCaptionAndIcon) {
         scenarios.push_back(
             {std::string("open-") + c.name,
              c.stored,
-             {Dialog(300, {"dump", "close"})},
+             {DialogLines(300, {"dump", "close"})},
              1200,
              [c](const PlayerRun& run) {
                  const std::vector<Dump> dumps = Dumps(run);
                  ASSERT_EQ(dumps.size(), 1u) << Story(run);
                  const Dump& d = dumps[0];
-                 EXPECT_EQ(d.window.Field("caption"), "Vorlap v2.1");
+                 EXPECT_EQ(d.window.Field("caption"), VORLAP_TITLE);
                  EXPECT_EQ(d.window.Field("icon-big"), "1") << "expected the big icon set";
                  const long width = d.window.Number("right") - d.window.Number("left");
                  const long height = d.window.Number("bottom") - d.window.Number("top");
@@ -204,7 +159,7 @@ TEST(ConfigDialog, OpensShowingTheStoredOptionsCentredWithCaptionAndIcon) {
                  for (const auto& [id, check] : c.checks) {
                      EXPECT_EQ(d.Check(id), check) << "button " << id;
                  }
-                 EXPECT_EQ(d.Text(kFadeLabel), c.label);
+                 EXPECT_EQ(d.Text(IDC_FADE_TIME_LABEL), c.label);
                  EXPECT_NE(d.Text(200), "") << "expected the about line";
              }});
     }
@@ -214,19 +169,19 @@ TEST(ConfigDialog, OpensShowingTheStoredOptionsCentredWithCaptionAndIcon) {
 // OK applies the clicks: save-on-exit stops the worker's polls, and a later OK
 // with save-while-playing brings them back at once and every two seconds.
 TEST(ConfigDialog, OkStoresTheOptionsAndPausesOrContinuesTracking) {
-    const std::vector<std::string> toggles = {Click(kSongName), Click(kFadeIn),
-                                              Click(kJustStartPlay)};
+    const std::vector<std::string> toggles = {Click(IDC_CHECK_SONG_NAME), Click(IDC_FADE_IN),
+                                              Click(IDC_JUST_START_PLAY)};
     std::vector<std::string> onExit = toggles;
-    onExit.insert(onExit.begin(), Click(kOnExit));
-    onExit.push_back(Click(kOk));
+    onExit.insert(onExit.begin(), Click(IDC_SAVE_ON_EXIT));
+    onExit.push_back(Click(IDC_OK));
     std::vector<std::string> whilePlaying = toggles;
-    whilePlaying.insert(whilePlaying.begin(), Click(kWhilePlaying));
-    whilePlaying.push_back(Click(kOk));
+    whilePlaying.insert(whilePlaying.begin(), Click(IDC_SAVE_WHILE_PLAYING));
+    whilePlaying.push_back(Click(IDC_OK));
 
     const std::vector<Scenario> scenarios = {
         {"ok-save-on-exit",
          {},
-         {Dialog(2500, onExit)},
+         {DialogLines(2500, onExit)},
          8000,
          [](const PlayerRun& run) {
              ExpectIni(run, {{"Mode", "1"},
@@ -235,8 +190,8 @@ TEST(ConfigDialog, OkStoresTheOptionsAndPausesOrContinuesTracking) {
                              {"Just Start Play", "1"},
                              {"Enable Plugin", "1"},
                              {"Fade time", "5"}});
-             ASSERT_EQ(OkClicks(run).size(), 1u) << Story(run);
-             const unsigned ok = OkClicks(run)[0];
+             ASSERT_EQ(OkClickTimes(run).size(), 1u) << Story(run);
+             const unsigned ok = OkClickTimes(run)[0];
              const std::vector<unsigned> polls = PollTimes(run);
              EXPECT_FALSE(Between(polls, 0, ok).empty())
                  << "expected polls before OK" << Story(run);
@@ -249,7 +204,8 @@ TEST(ConfigDialog, OkStoresTheOptionsAndPausesOrContinuesTracking) {
          }},
         {"ok-save-while-playing",
          {{"Mode", "1"}},
-         {Dialog(500, {Click(kOnExit), Click(kOk)}), Dialog(3500, whilePlaying)},
+         {DialogLines(500, {Click(IDC_SAVE_ON_EXIT), Click(IDC_OK)}),
+          DialogLines(3500, whilePlaying)},
          9000,
          [](const PlayerRun& run) {
              ExpectIni(run, {{"Mode", "0"},
@@ -257,7 +213,7 @@ TEST(ConfigDialog, OkStoresTheOptionsAndPausesOrContinuesTracking) {
                              {"FadeIn", "1"},
                              {"Just Start Play", "1"},
                              {"Enable Plugin", "1"}});
-             const std::vector<unsigned> oks = OkClicks(run);
+             const std::vector<unsigned> oks = OkClickTimes(run);
              ASSERT_EQ(oks.size(), 2u) << Story(run);
              const std::vector<unsigned> polls = PollTimes(run);
              const std::vector<unsigned> paused = Between(polls, oks[0] + 100, oks[1] - 1);
@@ -304,12 +260,24 @@ struct ArrowCase {
 // the first click brings it inside. The close box keeps what they did.
 TEST(ConfigDialog, ArrowsKeepTheFadeTimeWithinOneToTwenty) {
     const std::vector<ArrowCase> cases = {
-        {"top", "19", {kLonger, kLonger, kShorter}, {"19", "20", "20", "19"}, "19"},
-        {"bottom", "2", {kShorter, kShorter, kLonger}, {"02", "01", "01", "02"}, "2"},
-        {"zero-longer", "0", {kLonger}, {"0", "01"}, "1"},
-        {"zero-shorter", "0", {kShorter}, {"0", "01"}, "1"},
-        {"minus-one-longer", "-1", {kLonger}, {"255", "20"}, "20"},
-        {"minus-one-shorter", "-1", {kShorter, kShorter}, {"255", "20", "19"}, "19"},
+        {"top",
+         "19",
+         {IDC_FADE_LONGER, IDC_FADE_LONGER, IDC_FADE_SHORTER},
+         {"19", "20", "20", "19"},
+         "19"},
+        {"bottom",
+         "2",
+         {IDC_FADE_SHORTER, IDC_FADE_SHORTER, IDC_FADE_LONGER},
+         {"02", "01", "01", "02"},
+         "2"},
+        {"zero-longer", "0", {IDC_FADE_LONGER}, {"0", "01"}, "1"},
+        {"zero-shorter", "0", {IDC_FADE_SHORTER}, {"0", "01"}, "1"},
+        {"minus-one-longer", "-1", {IDC_FADE_LONGER}, {"255", "20"}, "20"},
+        {"minus-one-shorter",
+         "-1",
+         {IDC_FADE_SHORTER, IDC_FADE_SHORTER},
+         {"255", "20", "19"},
+         "19"},
     };
     std::vector<Scenario> scenarios;
     for (const ArrowCase& c : cases) {
@@ -321,12 +289,12 @@ TEST(ConfigDialog, ArrowsKeepTheFadeTimeWithinOneToTwenty) {
         actions.push_back("close");
         scenarios.push_back({std::string("arrows-") + c.name,
                              {{"Fade time", c.stored}},
-                             {Dialog(300, actions)},
+                             {DialogLines(300, actions)},
                              300 + 100 * (unsigned)actions.size() + 500,
                              [c](const PlayerRun& run) {
                                  std::vector<std::string> labels;
                                  for (const Dump& d : Dumps(run)) {
-                                     labels.push_back(d.Text(kFadeLabel));
+                                     labels.push_back(d.Text(IDC_FADE_TIME_LABEL));
                                  }
                                  std::vector<std::string> expected;
                                  for (const std::string& label : c.labels) {
@@ -342,10 +310,11 @@ TEST(ConfigDialog, ArrowsKeepTheFadeTimeWithinOneToTwenty) {
 // Neither the close box nor Esc applies the clicks or pauses the worker; Esc
 // does not even end the dialog. Stored mode 7 stays 7 in the file.
 TEST(ConfigDialog, CloseBoxAndEscChangeNothingButTheFadeTime) {
-    const std::vector<std::string> clicks = {Click(kWhilePlaying), Click(kSongName), Click(kFadeIn),
-                                             Click(kJustStartPlay), Click(kEnable)};
+    const std::vector<std::string> clicks = {Click(IDC_SAVE_WHILE_PLAYING),
+                                             Click(IDC_CHECK_SONG_NAME), Click(IDC_FADE_IN),
+                                             Click(IDC_JUST_START_PLAY), Click(IDC_ENABLE_PLUGIN)};
     std::vector<std::string> closed = clicks;
-    closed.push_back(Click(kLonger));
+    closed.push_back(Click(IDC_FADE_LONGER));
     closed.push_back("close");
     std::vector<std::string> escaped = clicks;
     escaped.push_back("key esc");
@@ -368,10 +337,10 @@ TEST(ConfigDialog, CloseBoxAndEscChangeNothingButTheFadeTime) {
         };
     };
     const std::vector<Scenario> scenarios = {
-        {"close-box", stored, {Dialog(500, closed)}, 4500, unchanged("6")},
+        {"close-box", stored, {DialogLines(500, closed)}, 4500, unchanged("6")},
         {"esc",
          stored,
-         {Dialog(500, escaped)},
+         {DialogLines(500, escaped)},
          4500,
          [unchanged](const PlayerRun& run) {
              unchanged("5")(run);
@@ -391,16 +360,18 @@ TEST(ConfigDialog, OkAfterARefusedRestoreStartsTrackingWithoutTouchingTheVolume)
     const std::vector<Scenario> scenarios = {
         {"refused-then-ok",
          {{"Last Song Name", "Another Song"}, {"FadeIn", "1"}, {"Mode", "1"}},
-         {Dialog(1000, {"dump", Click(kEnable), Click(kWhilePlaying), Click(kOk)})},
+         {DialogLines(1000, {"dump", Click(IDC_ENABLE_PLUGIN), Click(IDC_SAVE_WHILE_PLAYING),
+                             Click(IDC_OK)})},
          6000,
          [](const PlayerRun& run) {
              ASSERT_EQ(run.boxes.size(), 1u) << "expected the refusal's box" << Story(run);
              EXPECT_EQ(run.boxes[0].text, "Playlist changed, plugin disabled.");
              const std::vector<Dump> dumps = Dumps(run);
              ASSERT_EQ(dumps.size(), 1u) << Story(run);
-             EXPECT_EQ(dumps[0].Check(kEnable), 0) << "expected the refusal to clear Enabled";
-             ASSERT_EQ(OkClicks(run).size(), 1u) << Story(run);
-             const unsigned ok = OkClicks(run)[0];
+             EXPECT_EQ(dumps[0].Check(IDC_ENABLE_PLUGIN), 0)
+                 << "expected the refusal to clear Enabled";
+             ASSERT_EQ(OkClickTimes(run).size(), 1u) << Story(run);
+             const unsigned ok = OkClickTimes(run)[0];
              const std::vector<unsigned> polls = PollTimes(run);
              EXPECT_TRUE(Between(polls, 0, ok - 1).empty())
                  << "expected no poll before OK" << Story(run);

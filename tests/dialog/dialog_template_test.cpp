@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "gen_vorlap/resource.h"
 #include "harness/player_run.h"
+#include "vorlap_version.h"
 
 namespace {
 
@@ -104,19 +106,19 @@ struct ExpectedControl {
 
 // In template order, which is also the Z order and the tab order.
 const ExpectedControl kControls[] = {
-    {1001, "BUTTON", 0x50000009, "Save position while playing", 9, 13, 100, 10},
-    {1002, "BUTTON", 0x50000009, "Save position on exit", 9, 25, 100, 10},
-    {1005, "BUTTON", 0x50010003, "Check for song name", 9, 44, 83, 10},
-    {1004, "BUTTON", 0x50010003, "Fade in on startup", 9, 55, 74, 10},
-    {1003, "BUTTON", 0x50010003, "Enable plugin", 9, 77, 58, 10},
-    {101, "BUTTON", 0x50010001, "OK", 40, 126, 39, 13},
+    {IDC_SAVE_WHILE_PLAYING, "BUTTON", 0x50000009, "Save position while playing", 9, 13, 100, 10},
+    {IDC_SAVE_ON_EXIT, "BUTTON", 0x50000009, "Save position on exit", 9, 25, 100, 10},
+    {IDC_CHECK_SONG_NAME, "BUTTON", 0x50010003, "Check for song name", 9, 44, 83, 10},
+    {IDC_FADE_IN, "BUTTON", 0x50010003, "Fade in on startup", 9, 55, 74, 10},
+    {IDC_ENABLE_PLUGIN, "BUTTON", 0x50010003, "Enable plugin", 9, 77, 58, 10},
+    {IDC_OK, "BUTTON", 0x50010001, "OK", 40, 126, 39, 13},
     {-1, "BUTTON", 0x50000007, "Save method", 3, 3, 113, 37},
-    {200, "STATIC", 0x50020001, nullptr, 5, 102, 108, 8},
-    {1007, "BUTTON", 0x50010003, "Just Start Play", 9, 66, 74, 10},
-    {201, "STATIC", 0x50020001, nullptr, 9, 112, 101, 8},
-    {102, "BUTTON", 0x50010000, "<", 89, 88, 12, 9},
-    {103, "BUTTON", 0x50010000, ">", 102, 88, 12, 9},
-    {1010, "STATIC", 0x50020000, "Fade time: 5 sec", 9, 88, 66, 8},
+    {IDC_ABOUT_LINE, "STATIC", 0x50020001, nullptr, 5, 102, 108, 8},
+    {IDC_JUST_START_PLAY, "BUTTON", 0x50010003, "Just Start Play", 9, 66, 74, 10},
+    {IDC_ABOUT_LINE2, "STATIC", 0x50020001, nullptr, 9, 112, 101, 8},
+    {IDC_FADE_SHORTER, "BUTTON", 0x50010000, "<", 89, 88, 12, 9},
+    {IDC_FADE_LONGER, "BUTTON", 0x50010000, ">", 102, 88, 12, 9},
+    {IDC_FADE_TIME_LABEL, "STATIC", 0x50020000, "Fade time: 5 sec", 9, 88, 66, 8},
 };
 
 BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR languages) {
@@ -183,7 +185,7 @@ TEST_F(DllResources, DialogTemplateMatchesTheLayout) {
     NameOrOrdinal dialogClass = in.Field();
     EXPECT_TRUE(!dialogClass.isOrdinal && dialogClass.text.empty())
         << "expected the default dialog class, got " << Describe(dialogClass);
-    EXPECT_EQ(in.Text(), "Vorlap v 2.1");
+    EXPECT_EQ(in.Text(), VORLAP_TEMPLATE_TITLE);
     EXPECT_EQ(in.Word(), 8) << "font size";
     EXPECT_EQ(in.Text(), "MS Sans Serif");
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gen_vorlap/resource.h"
+
 namespace {
 
 class ChildWindows : public ::testing::Test {
@@ -10,7 +12,7 @@ class ChildWindows : public ::testing::Test {
     void SetUp() override {
         parent_ = CreateWindowExA(0, "STATIC", "parent", WS_POPUP, 0, 0, 200, 100, 0, 0, 0, 0);
         ASSERT_NE(parent_, nullptr);
-        for (int id : {200, 1010, 201}) {
+        for (int id : {IDC_ABOUT_LINE, IDC_FADE_TIME_LABEL, IDC_ABOUT_LINE2}) {
             children_.push_back(CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, parent_,
                                                 (HMENU)(INT_PTR)id, 0, 0));
         }
@@ -22,14 +24,14 @@ class ChildWindows : public ::testing::Test {
 };
 
 TEST_F(ChildWindows, FindsEachChildByIdAndNoneForAMissingId) {
-    EXPECT_EQ(FindDialogChild(parent_, 200), children_[0]);
-    EXPECT_EQ(FindDialogChild(parent_, 1010), children_[1]);
-    EXPECT_EQ(FindDialogChild(parent_, 201), children_[2]);
+    EXPECT_EQ(FindDialogChild(parent_, IDC_ABOUT_LINE), children_[0]);
+    EXPECT_EQ(FindDialogChild(parent_, IDC_FADE_TIME_LABEL), children_[1]);
+    EXPECT_EQ(FindDialogChild(parent_, IDC_ABOUT_LINE2), children_[2]);
     EXPECT_EQ(FindDialogChild(parent_, 999), nullptr);
 }
 
 TEST_F(ChildWindows, FindsNothingInAWindowWithoutChildren) {
-    EXPECT_EQ(FindDialogChild(children_[0], 200), nullptr);
+    EXPECT_EQ(FindDialogChild(children_[0], IDC_ABOUT_LINE), nullptr);
 }
 
 TEST_F(ChildWindows, CentresOnTheFullScreenArea) {

@@ -13,43 +13,12 @@ std::vector<std::string> PlaylistLines() {
 }
 
 IniKeys StoredKeys(const IniKeys& changes) {
-    IniKeys keys = {
-        {"Enable Plugin", "1"},
-        {"Just Start Play", "0"},
-        {"Check for Song Name", "1"},
-        {"FadeIn", "1"},
-        {"Mode", "1"},
-        {"Winamp Status", "1"},
-        {"Playlist Position", "2"},
-        {"Seek of File", "30000"},
-        {"Last Song Name", kGammaSong},
-        {"Fade time", "20"},
-    };
+    const IniKeys keys = Changed(DefaultKeys(), {{"Winamp Status", "1"},
+                                                 {"Playlist Position", "2"},
+                                                 {"Seek of File", "30000"},
+                                                 {"Last Song Name", kGammaSong},
+                                                 {"Fade time", "20"}});
     return Changed(keys, changes);
-}
-
-IniKeys DefaultKeys() {
-    return {
-        {"Enable Plugin", "1"},
-        {"Just Start Play", "0"},
-        {"Check for Song Name", "1"},
-        {"FadeIn", "1"},
-        {"Mode", "1"},
-        {"Winamp Status", "0"},
-        {"Playlist Position", "0"},
-        {"Seek of File", "0"},
-        {"Last Song Name", ""},
-        {"Fade time", "2"},
-    };
-}
-
-static size_t IndexOf(const PlayerRun& run, const std::string& event) {
-    for (size_t i = 0; i < run.events.size(); ++i) {
-        if (run.events[i].event == event) {
-            return i;
-        }
-    }
-    return run.events.size();
 }
 
 // Log order, not the millisecond stamps: a message the worker sends just after

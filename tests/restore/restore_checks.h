@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/player_run.h"
+#include "harness/run_reading.h"
 
 // Five entries; the player's title for entry i is "<i+1>. Some Artist - <name>".
 std::vector<std::string> PlaylistLines();
@@ -19,8 +20,6 @@ extern const char kGammaSong[];
 // 20 s, so the worker stays in its fade until quit and never polls: quit then
 // writes the mark loaded at startup.
 IniKeys StoredKeys(const IniKeys& changes = {});
-// The ten keys as a first run without a file loads them.
-IniKeys DefaultKeys();
 
 // The messages the player's window received between init-call and
 // init-return, as "U125", "U121:2", "C40045"; one that came from another

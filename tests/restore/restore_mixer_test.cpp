@@ -45,22 +45,9 @@ std::vector<MixerCase> Cases() {
 
 // Positions in run.events, so calls compare with the lifecycle in log order.
 std::vector<size_t> MixerCalls(const PlayerRun& run, const std::string& name) {
-    std::vector<size_t> calls;
-    for (size_t i = 0; i < run.events.size(); ++i) {
-        if (run.events[i].event == "mixer-call" && run.events[i].Field("name") == name) {
-            calls.push_back(i);
-        }
-    }
-    return calls;
-}
-
-size_t IndexOf(const PlayerRun& run, const std::string& event) {
-    for (size_t i = 0; i < run.events.size(); ++i) {
-        if (run.events[i].event == event) {
-            return i;
-        }
-    }
-    return run.events.size();
+    return IndexesWhere(run, [&](const PlayerEvent& event) {
+        return event.event == "mixer-call" && event.Field("name") == name;
+    });
 }
 
 // The handle and the control ids the plug-in was given, and that it only

@@ -177,15 +177,6 @@ unsigned PlayedBeforeTheLog(const PlayerRun& run) {
     return logged - from + 1; // both times cut to whole ms
 }
 
-size_t FirstIndexOf(const PlayerRun& run, const std::string& event) {
-    for (size_t i = 0; i < run.events.size(); ++i) {
-        if (run.events[i].event == event) {
-            return i;
-        }
-    }
-    return run.events.size();
-}
-
 class RestoreScenario : public testing::TestWithParam<RestoreCase> {};
 
 TEST_P(RestoreScenario, SendsChecksAndWrites) {
@@ -207,7 +198,7 @@ TEST_P(RestoreScenario, SendsChecksAndWrites) {
     ASSERT_EQ(run.boxes.size(), c.refused ? 2u : 1u) << run.LogText();
     ExpectVorlapBox(run.boxes[0], kMixerBox);
     EXPECT_GE(run.boxes[0].time, run.TimeOf("init-call"));
-    EXPECT_LT(FirstIndexOf(run, "box"), FirstIndexOf(run, "msg"))
+    EXPECT_LT(IndexOf(run, "box"), IndexOf(run, "msg"))
         << "expected the mixer report before the first message\n"
         << run.LogText();
     if (c.refused) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/player_run.h"
+#include "harness/run_reading.h"
 
 namespace {
 
@@ -17,18 +18,9 @@ const char kOtherAfter[] = "[gen_other]\r\nLast Song Name=other's\r\n";
 // A restore the player accepts (entry 1 at 5 s, playing), saved while
 // playing; the stored name is quoted in the file.
 IniKeys CycleKeys(const std::string& checkName) {
-    return {
-        {"Enable Plugin", "1"},
-        {"Just Start Play", "0"},
-        {"Check for Song Name", checkName},
-        {"FadeIn", "0"},
-        {"Mode", "0"},
-        {"Winamp Status", "1"},
-        {"Playlist Position", "1"},
-        {"Seek of File", "5000"},
-        {"Last Song Name", checkName == "1" ? "2. Beta - Two" : "\"'Old Name'\""},
-        {"Fade time", "2"},
-    };
+    return AcceptedMarkKeys(
+        {{"Check for Song Name", checkName},
+         {"Last Song Name", checkName == "1" ? "2. Beta - Two" : "\"'Old Name'\""}});
 }
 
 struct CycleCase {
@@ -48,8 +40,8 @@ TEST_P(CycleWrite, OneSectionWriteEachCycle) {
     PlayerSetup setup;
     setup.name = "settings-cycle-" + c.name;
     setup.ini = kOtherBefore + VorlapIni(CycleKeys(c.checkName)) + kOtherAfter;
-    setup.script = {"entry Alpha - One", "entry Beta - Two", "entry Gamma - Three",
-                    "profile watch"};
+    setup.script = ThreeEntries();
+    setup.script.push_back("profile watch");
     setup.script.push_back("quit-on U125 4");
     PlayerRun run = RunPlayer(setup);
     ASSERT_EQ(run.exitCode, 0) << run.LogText();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness/player_run.h"
+#include "harness/run_reading.h"
 
 namespace {
 
@@ -44,18 +45,13 @@ TEST(QuitSave, WritesItsKeysAndLeavesTheRestOfTheSharedFile) {
     PlayerRun run = RunPlayer(setup);
     ASSERT_EQ(0, run.exitCode) << run.LogText();
 
-    const Keys expected = {
-        {"Enable Plugin", "0"},
-        {"Just Start Play", "0"},
-        {"Check for Song Name", "1"},
-        {"FadeIn", "1"},
-        {"Mode", "1"},
-        {"Winamp Status", "0"},
-        {"Playlist Position", "0"},
-        {"Seek of File", "125"},
-        {"Last Song Name", "Padded Song"}, // quit trims the remembered name
-        {"Fade time", "255"},
-    };
+    const Keys expected = Changed(DefaultKeys(), {
+                                                     {"Enable Plugin", "0"},
+                                                     {"Seek of File", "125"},
+                                                     // quit trims the remembered name
+                                                     {"Last Song Name", "Padded Song"},
+                                                     {"Fade time", "255"},
+                                                 });
     Keys got = IniSection(run.ini, "Vorlap");
     EXPECT_EQ(expected, got) << "expected:\n" << Show(expected) << "got:\n" << Show(got);
     // The section stays where it was, between the player's and the other plug-in's.
@@ -92,13 +88,13 @@ TEST(QuitSave, StoresTheTrackedPointAndTheTrimmedTitleName) {
     ASSERT_EQ(0, run.exitCode) << run.LogText();
 
     Keys got = IniSection(run.ini, "Vorlap");
-    std::vector<std::string> names;
+    std::vector<std::string> names, order;
     for (const auto& key : got) {
         names.push_back(key.first);
     }
-    const std::vector<std::string> order = {
-        "Enable Plugin", "Just Start Play",   "Check for Song Name", "FadeIn",         "Mode",
-        "Winamp Status", "Playlist Position", "Seek of File",        "Last Song Name", "Fade time"};
+    for (const auto& key : DefaultKeys()) {
+        order.push_back(key.first);
+    }
     ASSERT_EQ(order, names) << Show(got);
 
     EXPECT_EQ("1", got[0].second);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/run_reading.h"
 #include "restore/song_name.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
@@ -394,10 +395,6 @@ void SaveKeyByKey(const char* songName) {
     WriteIniString(s, "Last Song Name", songName);
 }
 
-const char* const kTenKeys[] = {
-    "Enable Plugin", "Just Start Play",   "Check for Song Name", "FadeIn",         "Mode",
-    "Winamp Status", "Playlist Position", "Seek of File",        "Last Song Name", "Fade time"};
-
 // One write of the whole section leaves the file as the ten key-by-key
 // writes did: every key with the same value as the file holds it (quotes
 // included) and as it reads back, and the other sections as they were. When
@@ -457,9 +454,9 @@ TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
             const std::string byKey = FileText();
             const auto byKeyRaw = RawSection();
             std::vector<std::string> byKeyRead;
-            for (const char* key : kTenKeys) {
+            for (const auto& key : DefaultKeys()) {
                 char value[kIniValueSize];
-                ReadIniString(kSettingsSection, key, "<none>", value);
+                ReadIniString(kSettingsSection, key.first.c_str(), "<none>", value);
                 byKeyRead.push_back(value);
             }
 
@@ -477,7 +474,8 @@ TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
             EXPECT_EQ(OtherSections(byKey), OtherSections(bySection)) << where;
             EXPECT_EQ(bySectionRaw.size(), 10u) << where << "\n" << bySection;
             for (size_t i = 0; i < 10; ++i) {
-                const char* key = kTenKeys[i];
+                const std::string name = DefaultKeys()[i].first;
+                const char* key = name.c_str();
                 EXPECT_EQ(RawValue(byKeyRaw, key), RawValue(bySectionRaw, key))
                     << "\"" << key << "\" as the file holds it, " << where;
                 char value[kIniValueSize];

@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "gen_vorlap/resource.h"
 #include "harness/player_run.h"
+#include "harness/run_reading.h"
 
 namespace {
 
 // A mark the restore accepts, saved while playing, so every session polls.
-const char kTrackingIni[] = "[Vorlap]\r\nEnable Plugin=1\r\nJust Start Play=0\r\n"
-                            "Check for Song Name=1\r\nFadeIn=0\r\nMode=0\r\nWinamp Status=1\r\n"
-                            "Playlist Position=1\r\nSeek of File=5000\r\n"
-                            "Last Song Name=2. Beta - Two\r\nFade time=2\r\n";
+const std::string kTrackingIni = VorlapIni(AcceptedMarkKeys());
 const char kDisabledIni[] = "[Vorlap]\r\nEnable Plugin=0\r\nJust Start Play=1\r\n"
                             "Check for Song Name=0\r\nFadeIn=1\r\nMode=0\r\nFade time=7\r\n";
 
@@ -24,39 +23,10 @@ PlayerSetup OrderSetup(const std::string& name, const std::string& ini,
     PlayerSetup setup;
     setup.name = "orders-" + name;
     setup.ini = ini;
-    setup.script = {"entry Alpha - One", "entry Beta - Two", "entry Gamma - Three", "calls watch"};
+    setup.script = ThreeEntries();
+    setup.script.push_back("calls watch");
     setup.script.insert(setup.script.end(), lines.begin(), lines.end());
     return setup;
-}
-
-std::vector<size_t> Indexes(const PlayerRun& run, const std::string& event) {
-    std::vector<size_t> found;
-    for (size_t i = 0; i < run.events.size(); ++i) {
-        if (run.events[i].event == event) {
-            found.push_back(i);
-        }
-    }
-    return found;
-}
-
-// The threads the DLL created, in order, by id.
-std::vector<long> Workers(const PlayerRun& run) {
-    std::vector<long> ids;
-    for (const PlayerEvent& event : run.All("thread-call")) {
-        if (event.Field("name") == "CreateThread") {
-            ids.push_back(event.Number("thread"));
-        }
-    }
-    return ids;
-}
-
-size_t EndOf(const PlayerRun& run, long thread) {
-    for (size_t i = 0; i < run.events.size(); ++i) {
-        if (run.events[i].event == "thread-end" && run.events[i].Number("thread") == thread) {
-            return i;
-        }
-    }
-    return run.events.size();
 }
 
 // Messages the worker sent between two log indexes.
@@ -72,7 +42,7 @@ size_t WorkerMessagesBetween(const PlayerRun& run, size_t from, size_t to) {
 
 void ExpectEndsBetween(const PlayerRun& run, long thread, size_t from, size_t to,
                        const std::string& what) {
-    const size_t end = EndOf(run, thread);
+    const size_t end = ThreadEndIndex(run, thread);
     EXPECT_TRUE(end > from && end < to)
         << "expected worker " << thread << " to end " << what << " (log lines " << from << " to "
         << to << "), got line " << end << "\n"
@@ -91,10 +61,10 @@ TEST(LifecycleOrders, InitAfterQuitTracksAndQuitsAgain) {
     PlayerRun run = RunPlayer(OrderSetup("init-quit-init-quit", kTrackingIni,
                                          {"at 2500 quit", "at 2700 init", "quit 5200"}));
     ExpectCleanEnd(run);
-    const std::vector<long> workers = Workers(run);
-    const std::vector<size_t> inits = Indexes(run, "init-return");
-    const std::vector<size_t> quitCalls = Indexes(run, "quit-call");
-    const std::vector<size_t> quitReturns = Indexes(run, "quit-return");
+    const std::vector<long> workers = CreatedThreads(run);
+    const std::vector<size_t> inits = IndexesOf(run, "init-return");
+    const std::vector<size_t> quitCalls = IndexesOf(run, "quit-call");
+    const std::vector<size_t> quitReturns = IndexesOf(run, "quit-return");
     ASSERT_EQ(workers.size(), 2u) << run.LogText();
     ASSERT_EQ(inits.size(), 2u) << run.LogText();
     ASSERT_EQ(quitReturns.size(), 2u) << run.LogText();
@@ -115,9 +85,9 @@ TEST(LifecycleOrders, InitAfterInitEndsTheFirstSession) {
     }
     PlayerRun run = RunPlayer(OrderSetup("init-init-quit", kTrackingIni, lines));
     ExpectCleanEnd(run);
-    const std::vector<long> workers = Workers(run);
-    const std::vector<size_t> initCalls = Indexes(run, "init-call");
-    const std::vector<size_t> inits = Indexes(run, "init-return");
+    const std::vector<long> workers = CreatedThreads(run);
+    const std::vector<size_t> initCalls = IndexesOf(run, "init-call");
+    const std::vector<size_t> inits = IndexesOf(run, "init-return");
     ASSERT_EQ(workers.size(), 2u) << run.LogText();
     ASSERT_EQ(inits.size(), 2u) << run.LogText();
     ExpectEndsBetween(run, workers[0], initCalls[1], inits[1], "inside the second init");
@@ -136,8 +106,8 @@ TEST(LifecycleOrders, InitAfterInitEndsTheFirstSession) {
     EXPECT_GT(WorkerMessagesBetween(run, inits[1], run.events.size()), 0u)
         << "expected the second session's worker to poll\n"
         << run.LogText();
-    ExpectEndsBetween(run, workers[1], Indexes(run, "quit-call").at(0),
-                      Indexes(run, "quit-return").at(0), "inside quit");
+    ExpectEndsBetween(run, workers[1], IndexesOf(run, "quit-call").at(0),
+                      IndexesOf(run, "quit-return").at(0), "inside quit");
     if (HasSpeakers()) {
         // Each mixer handle is closed, the first before the second is opened.
         std::vector<std::string> order;
@@ -165,8 +135,8 @@ TEST(LifecycleOrders, ManyInitsLeaveNoHandlesBehind) {
     lines.push_back("quit " + std::to_string(kInits * 200));
     PlayerRun run = RunPlayer(OrderSetup("many-inits", kDisabledIni, lines));
     ExpectCleanEnd(run);
-    const std::vector<long> workers = Workers(run);
-    const std::vector<size_t> inits = Indexes(run, "init-return");
+    const std::vector<long> workers = CreatedThreads(run);
+    const std::vector<size_t> inits = IndexesOf(run, "init-return");
     ASSERT_EQ(workers.size(), (size_t)kInits) << run.LogText();
     ASSERT_EQ(inits.size(), (size_t)kInits) << run.LogText();
     for (int i = 0; i + 1 < kInits; ++i) {
@@ -206,8 +176,9 @@ TEST(LifecycleOrders, ConfigBeforeInitShowsTheStoredOptions) {
         long id;
         const char* check;
     };
-    const Shown expected[] = {{1001, "1"}, {1002, "0"}, {1003, "0"},
-                              {1005, "0"}, {1004, "1"}, {1007, "1"}};
+    const Shown expected[] = {
+        {IDC_SAVE_WHILE_PLAYING, "1"}, {IDC_SAVE_ON_EXIT, "0"}, {IDC_ENABLE_PLUGIN, "0"},
+        {IDC_CHECK_SONG_NAME, "0"},    {IDC_FADE_IN, "1"},      {IDC_JUST_START_PLAY, "1"}};
     const std::vector<PlayerEvent> controls = run.All("dialog-control");
     for (const Shown& shown : expected) {
         bool found = false;
@@ -221,7 +192,7 @@ TEST(LifecycleOrders, ConfigBeforeInitShowsTheStoredOptions) {
     }
     bool label = false;
     for (const PlayerEvent& control : controls) {
-        if (control.Number("id") == 1010) {
+        if (control.Number("id") == IDC_FADE_TIME_LABEL) {
             label = true;
             EXPECT_EQ(control.Field("text"), "Fade time: 07 sec");
         }
@@ -232,16 +203,16 @@ TEST(LifecycleOrders, ConfigBeforeInitShowsTheStoredOptions) {
 }
 
 TEST(LifecycleOrders, ConfigInsideConfigLeavesTheOpenDialogWorking) {
-    PlayerRun run =
-        RunPlayer(OrderSetup("config-twice", kDisabledIni,
-                             {"at 200 config", "at 400 config", "at 600 dialog click 103",
-                              "at 700 dialog dump", "at 800 dialog close", "quit 1100"}));
+    PlayerRun run = RunPlayer(
+        OrderSetup("config-twice", kDisabledIni,
+                   {"at 200 config", "at 400 config", "at 600 dialog " + Click(IDC_FADE_LONGER),
+                    "at 700 dialog dump", "at 800 dialog close", "quit 1100"}));
     ExpectCleanEnd(run);
-    const std::vector<size_t> calls = Indexes(run, "config-call");
-    const std::vector<size_t> returns = Indexes(run, "config-return");
+    const std::vector<size_t> calls = IndexesOf(run, "config-call");
+    const std::vector<size_t> returns = IndexesOf(run, "config-return");
     ASSERT_EQ(calls.size(), 2u) << run.LogText();
     ASSERT_EQ(returns.size(), 2u) << run.LogText();
-    const std::vector<size_t> actions = Indexes(run, "dialog");
+    const std::vector<size_t> actions = IndexesOf(run, "dialog");
     ASSERT_FALSE(actions.empty()) << run.LogText();
     EXPECT_LT(returns[0], actions[0]) << "expected the second config to return at once\n"
                                       << run.LogText();
@@ -250,7 +221,7 @@ TEST(LifecycleOrders, ConfigInsideConfigLeavesTheOpenDialogWorking) {
     }
     bool label = false;
     for (const PlayerEvent& control : run.All("dialog-control")) {
-        if (control.Number("id") == 1010) {
+        if (control.Number("id") == IDC_FADE_TIME_LABEL) {
             label = true;
             EXPECT_EQ(control.Field("text"), "Fade time: 08 sec")
                 << "expected the open dialog's label to follow its arrow";

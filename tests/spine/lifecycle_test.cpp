@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "harness/player_run.h"
+#include "harness/run_reading.h"
+#include "vorlap_version.h"
 
 namespace {
 
@@ -36,23 +38,14 @@ void ExpectInOrder(const PlayerRun& run, const std::vector<std::string>& order) 
     }
 }
 
-size_t IndexOf(const PlayerRun& run, const std::string& event) {
-    for (size_t i = 0; i < run.events.size(); ++i) {
-        if (run.events[i].event == event) {
-            return i;
-        }
-    }
-    return run.events.size();
-}
-
 TEST(Lifecycle, DescriptorIsTheOneTheHostExpects) {
     PlayerRun run = RunPlayer(DisabledPlugin("spine-descriptor", {"quit 100"}));
     ASSERT_EQ(run.exitCode, 0) << run.LogText();
     const PlayerEvent* descriptor = run.First("descriptor");
     ASSERT_NE(descriptor, nullptr) << run.LogText();
     EXPECT_EQ(descriptor->Number("version"), 16);
-    EXPECT_EQ(descriptor->Field("description").rfind("Vorlap v2.1", 0), 0u)
-        << "expected the description to begin with Vorlap v2.1, got "
+    EXPECT_EQ(descriptor->Field("description").rfind(VORLAP_TITLE, 0), 0u)
+        << "expected the description to begin with " VORLAP_TITLE ", got "
         << descriptor->Field("description");
     EXPECT_EQ(descriptor->Field("init"), "1");
     EXPECT_EQ(descriptor->Field("config"), "1");

@@ -5,22 +5,12 @@
 
 #include <algorithm>
 
+#include "gen_vorlap/resource.h"
 #include "worker_checks.h"
 
 static PlayerSetup DialogSetup(const std::string& name, const IniKeys& options,
                                const std::vector<std::string>& lines) {
     return WorkerSetup("dialog-" + name, options, lines);
-}
-
-// "at T config", the clicks 100 ms apart, then OK.
-static std::vector<std::string> Confirm(unsigned at, const std::vector<int>& clicks) {
-    std::vector<std::string> lines = {"at " + std::to_string(at) + " config"};
-    for (int id : clicks) {
-        at += 100;
-        lines.push_back("at " + std::to_string(at) + " dialog click " + std::to_string(id));
-    }
-    lines.push_back("at " + std::to_string(at + 100) + " dialog click 101");
-    return lines;
 }
 
 static std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
@@ -30,33 +20,6 @@ static std::vector<std::string> Joined(std::vector<std::vector<std::string>> par
     }
     return all;
 }
-
-// When the player pressed OK, each time: the worker may act on it before
-// the dialog has closed.
-static std::vector<unsigned> OkTimes(const PlayerRun& run) {
-    std::vector<unsigned> times;
-    for (const PlayerEvent& event : run.All("dialog")) {
-        if (event.Field("action") == "click 101") {
-            times.push_back(event.time);
-        }
-    }
-    return times;
-}
-
-// Where in the log the player pressed OK, each time.
-static std::vector<size_t> OkIndices(const PlayerRun& run) {
-    std::vector<size_t> indices;
-    for (size_t i = 0; i < run.events.size(); ++i) {
-        if (run.events[i].event == "dialog" && run.events[i].Field("action") == "click 101") {
-            indices.push_back(i);
-        }
-    }
-    return indices;
-}
-
-const int kSaveWhilePlaying = 1001;
-const int kSaveOnExit = 1002;
-const int kEnablePlugin = 1003;
 
 struct FreezeCase {
     const char* name;
@@ -69,16 +32,16 @@ struct FreezeCase {
 // which comes after the fade however long a busy machine makes it, ends the run.
 TEST(DialogAndWorker, FrozenFadeGoesOnFromTheSameLevel) {
     const std::vector<FreezeCase> cases = {
-        {"pause", {kSaveOnExit}, {kSaveWhilePlaying}},
-        {"disable", {kEnablePlugin}, {kEnablePlugin}},
+        {"pause", {IDC_SAVE_ON_EXIT}, {IDC_SAVE_WHILE_PLAYING}},
+        {"disable", {IDC_ENABLE_PLUGIN}, {IDC_ENABLE_PLUGIN}},
     };
     std::vector<PlayerSetup> setups;
     for (const FreezeCase& c : cases) {
         setups.push_back(DialogSetup(std::string("freeze-") + c.name,
                                      {{"FadeIn", "1"}, {"Fade time", "5"}},
                                      Joined({{"mixer watch"},
-                                             Confirm(1500, c.freeze),
-                                             Confirm(4000, c.resume),
+                                             ConfirmLines(1500, c.freeze),
+                                             ConfirmLines(4000, c.resume),
                                              {"quit-on U104 1"}})));
     }
     const std::vector<PlayerRun> runs = RunPlayers(setups);
@@ -86,7 +49,7 @@ TEST(DialogAndWorker, FrozenFadeGoesOnFromTheSameLevel) {
         SCOPED_TRACE(cases[i].name);
         const PlayerRun& run = runs[i];
         ASSERT_EQ(run.exitCode, 0) << Story(run);
-        const std::vector<size_t> oks = OkIndices(run);
+        const std::vector<size_t> oks = OkClickIndexes(run);
         ASSERT_EQ(oks.size(), 2u) << Story(run);
         std::vector<VolumeSet> frozen, after;
         long held = -1;
@@ -131,13 +94,14 @@ TEST(DialogAndWorker, FrozenFadeGoesOnFromTheSameLevel) {
 
 // Pause and continue are states: two pauses are undone by one continue.
 TEST(DialogAndWorker, TwoPausesThenOneContinueLeaveTheWorkerRunning) {
-    const PlayerRun run = RunPlayer(DialogSetup("pause-twice", {},
-                                                Joined({Confirm(500, {kSaveOnExit}),
-                                                        Confirm(1500, {kSaveOnExit}),
-                                                        Confirm(4500, {kSaveWhilePlaying}),
-                                                        {"quit 9000"}})));
+    const PlayerRun run =
+        RunPlayer(DialogSetup("pause-twice", {},
+                              Joined({ConfirmLines(500, {IDC_SAVE_ON_EXIT}),
+                                      ConfirmLines(1500, {IDC_SAVE_ON_EXIT}),
+                                      ConfirmLines(4500, {IDC_SAVE_WHILE_PLAYING}),
+                                      {"quit 9000"}})));
     ASSERT_EQ(run.exitCode, 0) << Story(run);
-    const std::vector<unsigned> oks = OkTimes(run);
+    const std::vector<unsigned> oks = OkClickTimes(run);
     ASSERT_EQ(oks.size(), 3u) << Story(run);
     std::vector<unsigned> paused, after;
     for (const WorkerPoll& poll : WorkerPolls(run)) {
@@ -177,14 +141,14 @@ TEST(DialogAndWorker, IdleWorkerRunsOnlyAfterOkWithSaveWhilePlaying) {
     };
     std::vector<PlayerSetup> setups;
     for (const IdleStartCase& c : cases) {
-        std::vector<int> clicks = {kEnablePlugin};
+        std::vector<int> clicks = {IDC_ENABLE_PLUGIN};
         if (c.continued) {
-            clicks.push_back(kSaveWhilePlaying);
+            clicks.push_back(IDC_SAVE_WHILE_PLAYING);
         }
         // The player plays entry 0 from the start, so a poll has a position.
         setups.push_back(DialogSetup(std::string("idle-") + c.name, c.options,
                                      Joined({{"state 1", "position 1000", "mixer watch"},
-                                             Confirm(1000, clicks),
+                                             ConfirmLines(1000, clicks),
                                              {"quit 6000"}})));
     }
     const std::vector<PlayerRun> runs = RunPlayers(setups);
@@ -193,11 +157,11 @@ TEST(DialogAndWorker, IdleWorkerRunsOnlyAfterOkWithSaveWhilePlaying) {
         SCOPED_TRACE(c.name);
         const PlayerRun& run = runs[i];
         ASSERT_EQ(run.exitCode, 0) << Story(run);
-        ASSERT_EQ(OkTimes(run).size(), 1u) << Story(run);
-        const unsigned ok = OkTimes(run).front();
+        ASSERT_EQ(OkClickTimes(run).size(), 1u) << Story(run);
+        const unsigned ok = OkClickTimes(run).front();
         // The DLL's own calls, in log order: the 5 ms volume poll may report
         // a change made inside init only after init has returned.
-        const size_t initReturn = EventIndex(run, "init-return");
+        const size_t initReturn = IndexOf(run, "init-return");
         for (const VolumeSet& set : VolumeSets(run)) {
             EXPECT_LT(set.eventIndex, initReturn)
                 << "expected the volume untouched after init, got " << set.value << " at "
@@ -229,12 +193,13 @@ TEST(DialogAndWorker, IdleWorkerRunsOnlyAfterOkWithSaveWhilePlaying) {
 // Enabled cleared in save-while-playing mode: no poll, no write; the cleared
 // flag and the mark reach the file only at quit.
 TEST(DialogAndWorker, ClearedEnableStopsPollsAndWrites) {
-    const PlayerRun run = RunPlayer(DialogSetup(
-        "disable", {},
-        Joined({Confirm(3000, {kEnablePlugin}), {"at 3700 ini", "at 7700 ini", "quit 8000"}})));
+    const PlayerRun run =
+        RunPlayer(DialogSetup("disable", {},
+                              Joined({ConfirmLines(3000, {IDC_ENABLE_PLUGIN}),
+                                      {"at 3700 ini", "at 7700 ini", "quit 8000"}})));
     ASSERT_EQ(run.exitCode, 0) << Story(run);
-    ASSERT_EQ(OkTimes(run).size(), 1u) << Story(run);
-    const size_t ok = OkIndices(run).front();
+    ASSERT_EQ(OkClickTimes(run).size(), 1u) << Story(run);
+    const size_t ok = OkClickIndexes(run).front();
     const std::vector<WorkerPoll> polls = WorkerPolls(run);
     ASSERT_GE(polls.size(), 2u) << Story(run);
     // In log order: a poll whose queries were sent before the OK is answered
@@ -262,14 +227,14 @@ TEST(DialogAndWorker, ClearedEnableStopsPollsAndWrites) {
 TEST(DialogAndWorker, ArrowsChangeTheFadeStepAtOnce) {
     std::vector<std::string> lines = {"mixer watch", "at 200 config"};
     for (int click = 0; click < 4; ++click) {
-        lines.push_back("at 300 dialog click 103"); // ">": 1 s becomes 5 s
+        lines.push_back("at 300 dialog " + Click(IDC_FADE_LONGER)); // 1 s becomes 5 s
     }
     lines.push_back("at 400 dialog close");
     lines.push_back("quit-on U104 1");
     const PlayerRun run =
         RunPlayer(DialogSetup("arrows", {{"FadeIn", "1"}, {"Fade time", "1"}}, lines));
     ASSERT_EQ(run.exitCode, 0) << Story(run);
-    const size_t clicked = NthEventIndex(run, "dialog", 3);
+    const size_t clicked = NthIndexOf(run, "dialog", 3);
     ASSERT_LT(clicked, run.events.size()) << Story(run);
     std::vector<VolumeSet> before, after;
     for (const VolumeSet& set : VolumeSets(run)) {

@@ -30,8 +30,8 @@ static unsigned CheckFade(const FadeCase& c, const PlayerRun& run) {
     }
     const VolumeSet& silence = sets.front();
     EXPECT_TRUE(silence.fromHost && silence.value == 0 &&
-                silence.eventIndex > EventIndex(run, "init-call") &&
-                silence.eventIndex < EventIndex(run, "init-return"))
+                silence.eventIndex > IndexOf(run, "init-call") &&
+                silence.eventIndex < IndexOf(run, "init-return"))
         << "expected init to silence the speakers, got " << silence.value << " at " << silence.time
         << " ms" << Story(run);
 

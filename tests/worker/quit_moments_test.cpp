@@ -7,39 +7,23 @@
 
 #include <algorithm>
 
+#include "gen_vorlap/resource.h"
 #include "worker_checks.h"
 
 namespace {
 
-size_t Find(const PlayerRun& run, const std::string& event, size_t from = 0) {
-    for (size_t i = from; i < run.events.size(); ++i) {
-        if (run.events[i].event == event) {
-            return i;
-        }
-    }
-    return run.events.size();
-}
-
 // The first thread call of that name at or after from (from the host when
 // fromHost), events.size() when none.
 size_t FindCall(const PlayerRun& run, const std::string& name, size_t from, bool fromHost) {
-    for (size_t i = from; i < run.events.size(); ++i) {
-        const PlayerEvent& event = run.events[i];
-        if (event.event == "thread-call" && event.Field("name") == name &&
-            (event.Field("from") == "host") == fromHost) {
-            return i;
-        }
-    }
-    return run.events.size();
+    return FirstWhere(run, from, [&](const PlayerEvent& event) {
+        return event.event == "thread-call" && event.Field("name") == name &&
+               (event.Field("from") == "host") == fromHost;
+    });
 }
 
 long WorkerThread(const PlayerRun& run) {
-    for (const PlayerEvent& event : run.All("thread-call")) {
-        if (event.Field("name") == "CreateThread") {
-            return event.Number("thread");
-        }
-    }
-    return 0;
+    const std::vector<long> threads = CreatedThreads(run);
+    return threads.empty() ? 0 : threads.front();
 }
 
 struct Moment {
@@ -55,8 +39,8 @@ struct Moment {
 void CheckStop(const Moment& m, const PlayerRun& run) {
     SCOPED_TRACE(m.name);
     ASSERT_EQ(run.exitCode, 0) << Story(run);
-    const size_t quitCall = Find(run, "quit-call");
-    const size_t quitReturn = Find(run, "quit-return");
+    const size_t quitCall = IndexOf(run, "quit-call");
+    const size_t quitReturn = IndexOf(run, "quit-return");
     ASSERT_LT(quitReturn, run.events.size()) << Story(run);
     const long worker = WorkerThread(run);
     ASSERT_NE(worker, 0) << Story(run);
@@ -75,7 +59,7 @@ void CheckStop(const Moment& m, const PlayerRun& run) {
         << "expected the worker to end with FreeLibraryAndExitThread" << Story(run);
     EXPECT_EQ(run.events[exitCall].Number("caller"), worker);
     EXPECT_EQ(run.events[exitCall].Number("module"), run.First("load")->Number("module"));
-    const size_t end = Find(run, "thread-end", quitCall);
+    const size_t end = IndexOf(run, "thread-end", quitCall);
     EXPECT_TRUE(exitCall < end && end < quitReturn)
         << "expected the worker's end inside quit, got line " << end << " (quit returned at line "
         << quitReturn << ")" << Story(run);
@@ -89,7 +73,7 @@ void CheckStop(const Moment& m, const PlayerRun& run) {
         << "expected FreeLibrary to unload the DLL" << Story(run);
 
     if (m.queueLooked) {
-        const size_t look = Find(run, "queue-look");
+        const size_t look = IndexOf(run, "queue-look");
         ASSERT_LT(look, quitCall) << Story(run);
         EXPECT_EQ(run.events[look].Field("queued"), "1")
             << "expected the worker's query in the queue when the player looked" << Story(run);
@@ -131,19 +115,19 @@ TEST(QuitMoments, WindowThatStopsAnsweringLeavesNoCrash) {
     PlayerRun run = RunPlayer(WorkerSetup(
         "moment-hung-window", {}, {"window-thread", "calls watch", "hang-on U105 2", "after 300"}));
     ASSERT_EQ(run.exitCode, 0) << "expected the player to end cleanly" << Story(run);
-    const size_t hang = Find(run, "hang");
-    const size_t quitReturn = Find(run, "quit-return");
-    const size_t freed = Find(run, "free-library-return");
-    const size_t hangEnd = Find(run, "hang-end");
-    ASSERT_LT(hang, Find(run, "quit-call")) << Story(run);
+    const size_t hang = IndexOf(run, "hang");
+    const size_t quitReturn = IndexOf(run, "quit-return");
+    const size_t freed = IndexOf(run, "free-library-return");
+    const size_t hangEnd = IndexOf(run, "hang-end");
+    ASSERT_LT(hang, IndexOf(run, "quit-call")) << Story(run);
     ASSERT_LT(quitReturn, freed) << Story(run);
     ASSERT_LT(freed, hangEnd) << Story(run);
     EXPECT_EQ(run.events[freed].Field("mapped"), "1")
         << "expected the waiting worker to keep the DLL mapped" << Story(run);
     const size_t exitCall = FindCall(run, "FreeLibraryAndExitThread", hangEnd, false);
-    const size_t end = Find(run, "thread-end", hangEnd);
+    const size_t end = IndexOf(run, "thread-end", hangEnd);
     EXPECT_LT(exitCall, end) << "expected the worker to end once answered" << Story(run);
-    EXPECT_LT(end, Find(run, "exit")) << Story(run);
+    EXPECT_LT(end, IndexOf(run, "exit")) << Story(run);
     const PlayerEvent* module = run.First("module");
     ASSERT_NE(module, nullptr) << Story(run);
     EXPECT_EQ(module->Field("mapped"), "0")
@@ -157,14 +141,15 @@ TEST(QuitMoments, WindowThatStopsAnsweringLeavesNoCrash) {
 // A fade time of 0 from the file, the plug-in disabled in the dialog while
 // the worker is held in the middle of the ramp: the frozen ramp must rest.
 TEST(QuitMoments, FrozenZeroLengthFadeRests) {
-    PlayerRun run = RunPlayer(WorkerSetup(
-        "moment-frozen-zero-fade", {{"FadeIn", "1"}, {"Fade time", "0"}},
-        {"mixer watch", "hold-volume-step 20", "at 100 config", "at 200 dialog click 1003",
-         "at 300 dialog click 101", "at 700 stats", "at 2700 stats", "quit 2900"}));
+    PlayerRun run = RunPlayer(
+        WorkerSetup("moment-frozen-zero-fade", {{"FadeIn", "1"}, {"Fade time", "0"}},
+                    {"mixer watch", "hold-volume-step 20", "at 100 config",
+                     "at 200 dialog " + Click(IDC_ENABLE_PLUGIN), "at 300 dialog " + Click(IDC_OK),
+                     "at 700 stats", "at 2700 stats", "quit 2900"}));
     ASSERT_EQ(run.exitCode, 0) << Story(run);
     ASSERT_NE(run.First("volume-step-released"), nullptr) << Story(run);
     const std::vector<VolumeSet> sets = VolumeSets(run);
-    const size_t released = Find(run, "volume-step-released");
+    const size_t released = IndexOf(run, "volume-step-released");
     // The held step itself is logged as its call returns, after the release.
     std::vector<long> later;
     for (const VolumeSet& set : sets) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "gen_vorlap/resource.h"
 #include "worker_checks.h"
 
 struct StopCase {
@@ -48,12 +49,10 @@ static std::vector<StopCase> StopCases() {
     }
     // Paused by the dialog (OK with save-on-exit): in the pause after a poll,
     // then held before the next one; and held in the middle of a fade.
-    const std::vector<std::string> pause = {"at 300 config", "at 400 dialog click 1002",
-                                            "at 500 dialog click 101"};
+    const std::vector<std::string> pause = ConfirmLines(300, {IDC_SAVE_ON_EXIT});
     add("paused-1200", {}, pause, "quit 1200", "1", "1", false);
     add("paused-3500", {}, pause, "quit 3500", "1", "1", false);
-    const std::vector<std::string> pauseInFade = {"at 1000 config", "at 1100 dialog click 1002",
-                                                  "at 1200 dialog click 101"};
+    const std::vector<std::string> pauseInFade = ConfirmLines(1000, {IDC_SAVE_ON_EXIT});
     add("paused-in-fade", fade, pauseInFade, "quit 2500", "1", "1", true);
     // Never continued: a disabled start, and a refused restore.
     add("disabled", {{"Enable Plugin", "0"}}, {}, "quit 300", "0", "0", false);
@@ -76,7 +75,7 @@ static void CheckStop(const StopCase& c, const PlayerRun& run) {
     const unsigned quitTook = run.TimeOf("quit-return") - quitCall;
     EXPECT_LT(quitTook, kWholePauseMs)
         << "expected quit to return at once, it took " << quitTook << " ms" << Story(run);
-    const size_t callIndex = EventIndex(run, "quit-call");
+    const size_t callIndex = IndexOf(run, "quit-call");
     const std::vector<WorkerPoll> polls = WorkerPolls(run);
     const WorkerPoll* lastPoll = nullptr;
     for (const WorkerPoll& poll : polls) {

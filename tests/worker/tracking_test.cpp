@@ -11,17 +11,6 @@ static PlayerSetup TrackingSetup(const std::string& name, const IniKeys& options
     return WorkerSetup("tracking-" + name, options, lines);
 }
 
-// Each "ini" line of the log: the file as the player read it at that moment.
-static std::vector<size_t> IniDumps(const PlayerRun& run) {
-    std::vector<size_t> dumps;
-    for (size_t i = 0; i < run.events.size(); ++i) {
-        if (run.events[i].event == "ini") {
-            dumps.push_back(i);
-        }
-    }
-    return dumps;
-}
-
 // Each cycle holds one pause: no gap is shorter than a pause, and none holds a
 // second one. The second is judged against the quickest gap of the same run,
 // which a busy machine stretches as it does the others.
@@ -65,7 +54,7 @@ TEST(Tracking, SaveWhilePlayingKeepsTheFileWithinOneCycle) {
         << " ms after init was called" << Story(run);
     ExpectPollsEveryTwoSeconds(run, 4);
 
-    const std::vector<size_t> dumps = IniDumps(run);
+    const std::vector<size_t> dumps = IndexesOf(run, "ini");
     ASSERT_EQ(dumps.size(), 3u) << Story(run);
     for (size_t dump : dumps) {
         const std::string text = run.events[dump].Field("text");
@@ -91,11 +80,11 @@ TEST(Tracking, SaveOnExitLeavesTheFileUntilQuit) {
     ASSERT_EQ(run.exitCode, 0) << Story(run);
     // The worker still polls and keeps the mark in memory.
     ExpectPollsEveryTwoSeconds(run, 3);
-    for (size_t dump : IniDumps(run)) {
+    for (size_t dump : IndexesOf(run, "ini")) {
         EXPECT_EQ(run.events[dump].Field("text"), setup.ini)
             << "expected the file untouched at " << run.events[dump].time << " ms" << Story(run);
     }
-    EXPECT_EQ(IniDumps(run).size(), 2u);
+    EXPECT_EQ(IndexesOf(run, "ini").size(), 2u);
     const std::vector<Mark> marks = MarksQuitMayWrite(run, StoredMark());
     const Mark written = FileMark(run.ini);
     EXPECT_NE(std::find(marks.begin(), marks.end(), written), marks.end())
@@ -123,10 +112,10 @@ TEST_P(StoppedPlayerTest, KeepsTheLastPositionSeen) {
     const PlayerRun run = RunPlayer(TrackingSetup(std::string("stopped-") + c.name, {}, lines));
     ASSERT_EQ(run.exitCode, 0) << Story(run);
 
-    const size_t stop = NthEventIndex(run, "action", (int)c.lines.size() - 1);
+    const size_t stop = NthIndexOf(run, "action", (int)c.lines.size() - 1);
     int pollsWithoutPosition = 0;
     for (const WorkerPoll& poll : WorkerPolls(run)) {
-        if (poll.eventIndex > stop && poll.eventIndex < EventIndex(run, "quit-call")) {
+        if (poll.eventIndex > stop && poll.eventIndex < IndexOf(run, "quit-call")) {
             EXPECT_LE(poll.position, 0) << Story(run);
             ++pollsWithoutPosition;
         }
@@ -136,7 +125,7 @@ TEST_P(StoppedPlayerTest, KeepsTheLastPositionSeen) {
     const Mark kept = MarkBefore(run, stop, StoredMark());
     EXPECT_EQ(kept.status, c.keptStatus) << Story(run);
     EXPECT_GT(kept.seek, StoredMark().seek) << Story(run);
-    const size_t dump = EventIndex(run, "ini");
+    const size_t dump = IndexOf(run, "ini");
     EXPECT_EQ(Describe(FileMark(run.events[dump].Field("text"))), Describe(kept))
         << "file while stopped" << Story(run);
     EXPECT_EQ(Describe(FileMark(run.ini)), Describe(kept)) << "file after quit" << Story(run);
@@ -168,7 +157,7 @@ TEST(Tracking, WithoutSongNameCheckTheNameIsLeftAlone) {
     const PlayerRun run = RunPlayer(setup);
     ASSERT_EQ(run.exitCode, 0) << Story(run);
     ASSERT_GE(WorkerPolls(run).size(), 2u) << Story(run);
-    const std::string during = run.events[EventIndex(run, "ini")].Field("text");
+    const std::string during = run.events[IndexOf(run, "ini")].Field("text");
     EXPECT_GT(FileMark(during).seek, StoredMark().seek)
         << "expected the worker's writes" << Story(run);
     EXPECT_EQ(IniValue(during, "Last Song Name"), "") << Story(run);

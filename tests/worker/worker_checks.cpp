@@ -5,30 +5,16 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-#include <atomic>
-#include <thread>
-
 const char kStoredSong[] = "2. Beta - Two";
 
 IniKeys RestoringKeys(const IniKeys& options) {
-    IniKeys keys = {
-        {"Enable Plugin", "1"},
-        {"Just Start Play", "0"},
-        {"Check for Song Name", "1"},
-        {"FadeIn", "0"},
-        {"Mode", "0"},
-        {"Winamp Status", "1"},
-        {"Playlist Position", "1"},
-        {"Seek of File", "5000"},
-        {"Last Song Name", kStoredSong},
-        {"Fade time", "2"},
-    };
-    return Changed(keys, options);
+    return AcceptedMarkKeys(options);
 }
 
 std::vector<std::string> ScenarioPlaylist() {
-    return {"entry Alpha - One", "entry Beta - Two", "entry Gamma - Three",
-            "volume " + std::to_string(kStartupVolume)};
+    std::vector<std::string> lines = ThreeEntries();
+    lines.push_back("volume " + std::to_string(kStartupVolume));
+    return lines;
 }
 
 PlayerSetup WorkerSetup(const std::string& name, const IniKeys& options,
@@ -78,22 +64,9 @@ std::vector<WorkerPoll> WorkerPolls(const PlayerRun& run) {
     return polls;
 }
 
-size_t EventIndex(const PlayerRun& run, const std::string& event) {
-    return NthEventIndex(run, event, 0);
-}
-
-size_t NthEventIndex(const PlayerRun& run, const std::string& event, int n) {
-    for (size_t i = 0; i < run.events.size(); ++i) {
-        if (run.events[i].event == event && n-- == 0) {
-            return i;
-        }
-    }
-    return run.events.size();
-}
-
 std::vector<std::string> MessagesAfterQuit(const PlayerRun& run) {
     std::vector<std::string> late;
-    for (size_t i = EventIndex(run, "quit-return"); i < run.events.size(); ++i) {
+    for (size_t i = IndexOf(run, "quit-return"); i < run.events.size(); ++i) {
         if (IsWorkerQuery(run.events[i])) {
             late.push_back(run.log[i]);
         }
@@ -127,13 +100,13 @@ Mark MarkBefore(const PlayerRun& run, size_t eventIndex, const Mark& loaded) {
 }
 
 std::vector<Mark> MarksQuitMayWrite(const PlayerRun& run, const Mark& loaded) {
-    const size_t call = EventIndex(run, "quit-call");
-    const size_t back = EventIndex(run, "quit-return");
+    const size_t call = IndexOf(run, "quit-call");
+    const size_t back = IndexOf(run, "quit-return");
     std::vector<Mark> marks = {MarkBefore(run, call, loaded)};
     // The last poll answered before the player destroyed its window may have
     // lost its title read to the destruction (a busy machine can delay that
     // read by any amount); the worker then drops it.
-    const size_t destroyed = EventIndex(run, "window-destroyed");
+    const size_t destroyed = IndexOf(run, "window-destroyed");
     if (destroyed < call) {
         const WorkerPoll* last = nullptr;
         for (const WorkerPoll& poll : WorkerPolls(run)) {
@@ -189,30 +162,4 @@ std::vector<VolumeSample> VolumesBetween(const PlayerRun& run, unsigned from, un
         }
     }
     return samples;
-}
-
-std::vector<PlayerRun> RunPlayers(const std::vector<PlayerSetup>& setups, bool allAtOnce) {
-    std::vector<PlayerRun> runs(setups.size());
-    std::atomic<size_t> next{0};
-    unsigned parallel = std::thread::hardware_concurrency();
-    parallel = parallel < 2 ? 2 : (parallel > 10 ? 10 : parallel);
-    if (allAtOnce) {
-        parallel = (unsigned)setups.size();
-    }
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < parallel; ++t) {
-        threads.emplace_back([&] {
-            for (size_t i = next++; i < setups.size(); i = next++) {
-                runs[i] = RunPlayer(setups[i]);
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    return runs;
-}
-
-std::string Story(const PlayerRun& run) {
-    return "\n--- player.log ---\n" + run.LogText();
 }

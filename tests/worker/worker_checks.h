@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/player_run.h"
+#include "harness/run_reading.h"
 
 // The speakers volume every scenario starts from. Wine keeps a mixer volume
 // as a float, so most values read back one off; full volume reads back whole.
@@ -45,10 +46,6 @@ struct WorkerPoll {
 std::vector<WorkerPoll> WorkerPolls(const PlayerRun& run);
 // Messages from threads other than the player's, logged after quit returned.
 std::vector<std::string> MessagesAfterQuit(const PlayerRun& run);
-// Index in run.events of the first line with that event; events.size() if none.
-size_t EventIndex(const PlayerRun& run, const std::string& event);
-// Index of the n-th (from 0) line with that event; events.size() if none.
-size_t NthEventIndex(const PlayerRun& run, const std::string& event, int n);
 
 struct Mark {
     int status, position, seek;
@@ -89,10 +86,3 @@ std::vector<VolumeSet> VolumeSets(const PlayerRun& run);
 
 // Volume samples taken between the two log times.
 std::vector<VolumeSample> VolumesBetween(const PlayerRun& run, unsigned from, unsigned to);
-
-// Runs the setups on parallel threads (as many as the machine has cores, from
-// 2 to 10; allAtOnce: one for each setup); results in the setups' order.
-std::vector<PlayerRun> RunPlayers(const std::vector<PlayerSetup>& setups, bool allAtOnce = false);
-
-// The player's log, for failure messages.
-std::string Story(const PlayerRun& run);

@@ -1,0 +1,100 @@
+#include "player/scheduler.h"
+
+#include <stdlib.h>
+
+#include "player/dialog_actions.h"
+#include "player/host_messages.h"
+#include "player/log.h"
+#include "player/playback.h"
+#include "player/player_window.h"
+#include "player/plugin_loader.h"
+#include "player/process_stats.h"
+#include "player/queue_look.h"
+#include "player/session.h"
+#include "player/text_file.h"
+
+struct ScheduleRecord {
+    size_t nextAction = 0;
+    int actionDepth = 0; // actions under way: a config runs the later ones from its loop
+};
+
+static ScheduleRecord g_schedule;
+
+static void RunAction(const ScriptAction& action) {
+    LogEvent("action", "verb=" + action.verb + " arg=" + Quote(action.arg) +
+                           " line=" + std::to_string(action.line));
+    const WPARAM argument = (WPARAM)atoi(action.arg.c_str());
+    if (action.verb == "config") {
+        CallConfig();
+    } else if (action.verb == "init") {
+        CallPluginInit();
+    } else if (action.verb == "quit") {
+        CallPluginQuit();
+    } else if (action.verb == "play") {
+        SetStateByUser(kPlayButton);
+    } else if (action.verb == "pause") {
+        SetStateByUser(kPauseButton);
+    } else if (action.verb == "stop") {
+        SetStateByUser(kStopButton);
+    } else if (action.verb == "select") {
+        AnswerUserCall(argument, kSelectEntryCall);
+        ShowPlayerTitle(g_session.window);
+    } else if (action.verb == "seek") {
+        AnswerUserCall(argument, kJumpToTimeCall);
+    } else if (action.verb == "dialog") {
+        RunDialogAction(g_session.window, action.arg);
+    } else if (action.verb == "mark") {
+        LogEvent("mark", "text=" + Quote(action.arg));
+    } else if (action.verb == "ini") {
+        LogEvent("ini", "text=" + Quote(ReadWholeFile(IniPath())));
+    } else if (action.verb == "stats") {
+        LogProcessStats(g_session.playerThreads);
+    }
+}
+
+// Driven by a thread timer, so the schedule goes on inside the modal loops of
+// the plug-in's dialog and message boxes; an action that blocks (config) lets
+// the later ones run from the nested loop.
+static void CALLBACK OnScheduleTick(HWND, UINT, UINT_PTR, DWORD) {
+    PlayerSession& s = g_session;
+    const std::vector<ScriptAction>& actions = s.script.actions;
+    while (g_schedule.nextAction < actions.size() &&
+           actions[g_schedule.nextAction].at <= Now() - s.initReturnedAt) {
+        const ScriptAction& action = actions[g_schedule.nextAction++];
+        ++g_schedule.actionDepth;
+        RunAction(action);
+        --g_schedule.actionDepth;
+    }
+    if (!s.quitDue && g_schedule.actionDepth == 0 && Now() - s.initReturnedAt >= s.script.quitAt) {
+        s.quitDue = true;
+    }
+}
+
+void StartSchedule() {
+    SetTimer(nullptr, 0, 5, OnScheduleTick);
+}
+
+// With quit-queued the pump stops, without answering anything more, as soon
+// as the worker's held query wants to go.
+void PumpUntil(unsigned until, volatile bool* flag) {
+    for (;;) {
+        if (flag ? *flag : Now() >= until) {
+            return;
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (flag ? *flag : Now() >= until) {
+            return;
+        }
+        HANDLE queued = QueuedQueryEvent();
+        DWORD result = MsgWaitForMultipleObjects(queued ? 1 : 0, &queued, FALSE, 5, QS_ALLINPUT);
+        if (queued && result == WAIT_OBJECT_0) {
+            LookAtQueueWhileQueryWaits();
+            g_session.quitDue = true;
+            return;
+        }
+    }
+}
