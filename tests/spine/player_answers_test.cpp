@@ -10,10 +10,17 @@
 
 namespace {
 
+// A running track's position grows with the clock, so its answers have no
+// fixed upper end: a step that starts the clock marks the time, and a step on
+// the clock may answer up to its highest plus the milliseconds the log shows
+// since then, however slow the machine.
+enum Clock { kNoClock, kStartsClock, kOnClock };
+
 struct Step {
     const char* probe;   // the probe line
     int lowest, highest; // the answer's range (equal for an exact answer)
     const char* title;   // the title after the step; nullptr: not checked
+    Clock clock;
 };
 
 // From entry 2 of 3, paused at 5000 ms, shuffle on.
@@ -34,11 +41,11 @@ const Step kSteps[] = {
     {"U 105 0", 0, 0, nullptr},
     {"U 106 9000", 0, 0, nullptr},
     {"U 105 0", 9000, 9000, nullptr},
-    {"C 40046", 0, 0, "3. C - Three - Winamp"},
+    {"C 40046", 0, 0, "3. C - Three - Winamp", kStartsClock},
     {"U 104 0", 1, 1, nullptr},
     {"C 40046", 0, 0, "3. C - Three - Winamp [Paused]"},
     {"U 104 0", 3, 3, nullptr},
-    {"U 105 0", 9000, 9100, nullptr},
+    {"U 105 0", 9000, 9000, nullptr, kOnClock},
     {"C 40047", 0, 0, "3. C - Three - Winamp [Stopped]"},
     {"U 104 0", 0, 0, nullptr},
     {"U 105 0", -1, -1, nullptr},
@@ -46,17 +53,17 @@ const Step kSteps[] = {
     {"U 105 0", -1, -1, nullptr},
     {"C 40046", 0, 0, nullptr},
     {"U 104 0", 0, 0, nullptr},
-    {"C 40045", 0, 0, "3. C - Three - Winamp"},
+    {"C 40045", 0, 0, "3. C - Three - Winamp", kStartsClock},
     {"U 104 0", 1, 1, nullptr},
-    {"U 105 0", 0, 100, nullptr},
+    {"U 105 0", 0, 0, nullptr, kOnClock},
     {"S 300", 0, 0, nullptr},
-    {"U 105 0", 300, 600, nullptr},
+    {"U 105 0", 300, 0, nullptr, kOnClock},
     {"C 40046", 0, 0, nullptr},
     {"C 40045", 0, 0, nullptr},
     {"U 104 0", 1, 1, nullptr},
-    {"U 105 0", 300, 700, nullptr},
-    {"C 40045", 0, 0, nullptr},
-    {"U 105 0", 0, 100, nullptr},
+    {"U 105 0", 300, 0, nullptr, kOnClock},
+    {"C 40045", 0, 0, nullptr, kStartsClock},
+    {"U 105 0", 0, 0, nullptr, kOnClock},
 };
 
 TEST(PlayerAnswers, FollowTheHostContract) {
@@ -76,6 +83,10 @@ TEST(PlayerAnswers, FollowTheHostContract) {
     // after it is the change that step caused.
     std::string title;
     size_t step = 0;
+    // The clock's start is bounded by the message logged before the one that
+    // started it: the player takes its mark while answering that one.
+    unsigned previousMessageTime = 0;
+    unsigned clockStart = 0;
     for (size_t i = 0; i < run.events.size(); ++i) {
         const PlayerEvent& event = run.events[i];
         if (event.event == "title") {
@@ -92,10 +103,19 @@ TEST(PlayerAnswers, FollowTheHostContract) {
         if (i + 1 < run.events.size() && run.events[i + 1].event == "title") {
             title = run.events[i + 1].Field("text");
         }
+        if (expected.clock == kStartsClock) {
+            clockStart = previousMessageTime;
+        }
+        int highest = expected.highest;
+        if (expected.clock == kOnClock) {
+            // +1: each logged time is truncated to the millisecond.
+            highest += (int)(event.time - clockStart) + 1;
+        }
+        previousMessageTime = event.time;
         int result = (int)event.Number("r");
-        EXPECT_TRUE(result >= expected.lowest && result <= expected.highest)
-            << "after " << expected.probe << ": expected " << expected.lowest << ".."
-            << expected.highest << ", got " << result;
+        EXPECT_TRUE(result >= expected.lowest && result <= highest)
+            << "after " << expected.probe << ": expected " << expected.lowest << ".." << highest
+            << ", got " << result;
         EXPECT_EQ(event.Field("from"), "host") << expected.probe;
         if (expected.title) {
             EXPECT_EQ(title, expected.title) << "after " << expected.probe;
