@@ -463,8 +463,9 @@ class RestoreInProcess : public testing::TestWithParam<InprocCase> {
 
 TEST_P(RestoreInProcess, SendsTheTablesSequence) {
     const InprocCase& c = GetParam();
-    RestorePlayback();
+    bool restored = RestorePlayback();
 
+    EXPECT_EQ(restored, c.enabledAfter) << "what the restore said";
     EXPECT_EQ(Joined(g_player.seen), Joined(c.sequence)) << "messages the player received";
     EXPECT_EQ(g_player.current, c.after.current) << "entry after the restore";
     EXPECT_EQ(g_player.state, c.after.state) << "play state after the restore";
