@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+static const char kIniName[] = "Plugins\\plugin.ini";
+
 void HostDirectory(const char* path, char* directory, size_t size) {
     size_t length = 0;
     for (size_t i = 0; path[i] != '\0'; ++i) {
@@ -17,7 +19,6 @@ void HostDirectory(const char* path, char* directory, size_t size) {
 }
 
 void IniPathFor(const char* hostPath, char* iniPath, size_t size) {
-    static const char kIniName[] = "Plugins\\plugin.ini";
     HostDirectory(hostPath, iniPath, size);
     size_t length = strlen(iniPath);
     size_t room = size - 1 - length;
@@ -30,7 +31,6 @@ void IniPathFor(const char* hostPath, char* iniPath, size_t size) {
 }
 
 bool SettingsIniPathFor(const char* folder, char* iniPath, size_t size) {
-    static const char kIniName[] = "Plugins\\plugin.ini";
     size_t length = strlen(folder);
     bool separator = length > 0 && folder[length - 1] != '\\';
     size_t needed = length + (separator ? 1 : 0) + sizeof(kIniName);

@@ -282,6 +282,16 @@ for row in "${rows[@]}"; do
 done
 rm -rf "$refused" "$work/no player here"
 
+# NAME D_FOLDER PLAYER_FOLDER: installs (no /D= when D_FOLDER is empty) over
+# an older DLL and expects exit code 0 and the built DLL in its place.
+replaces_older_copy() {
+    install "$2"
+    local rc=$?
+    [ $rc -eq 0 ] || fail "$1: installer exit code: expected 0, got $rc"
+    cmp -s "$dll" "$3/Plugins/gen_vorlap.dll" ||
+        fail "$1: expected the built DLL in Plugins, got the older copy"
+}
+
 # --- Upgrade under Program Files over an entry an earlier version wrote -----
 player_folder "$program_files"
 drop_entries
@@ -289,11 +299,7 @@ old_plugins="$(win_path "$program_files")\\Plugins"
 wine reg add "$user_entry" /v InstallLocation /d "$old_plugins" /f >/dev/null
 wine reg add "$user_entry" /v DisplayVersion /d "2.0" /f >/dev/null
 printf 'an older gen_vorlap.dll' >"$program_files/Plugins/gen_vorlap.dll"
-install ""
-rc=$?
-[ $rc -eq 0 ] || fail "upgrade: installer exit code: expected 0, got $rc"
-cmp -s "$dll" "$program_files/Plugins/gen_vorlap.dll" ||
-    fail "upgrade: expected the built DLL in Plugins, got the older copy"
+replaces_older_copy "upgrade" "" "$program_files"
 check_entry "upgrade" "$machine_entry" "$program_files"
 reg_has_key "$user_entry" && fail "upgrade: expected the earlier entry in $user_entry gone, got it kept"
 uninstall_from_entry "$machine_entry"
@@ -339,11 +345,7 @@ prepare_folder "$folder"
 drop_entries
 before=$(snapshot "$folder" | grep -v ' ./Plugins/gen_vorlap.dll$')
 
-install "$folder"
-rc=$?
-[ $rc -eq 0 ] || fail "install over an older copy: exit code: expected 0, got $rc"
-cmp -s "$dll" "$folder/Plugins/gen_vorlap.dll" ||
-    fail "install over an older copy: expected the built DLL in Plugins, got the older copy"
+replaces_older_copy "install over an older copy" "$folder" "$folder"
 check_entry "install over an older copy" "$user_entry" "$folder"
 
 if [ ! -f "$player" ]; then
