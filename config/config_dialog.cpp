@@ -12,18 +12,24 @@
 static const char kAboutLine[] = "Resumes where you left off";
 
 static HWND g_fadeLabel;
+static HWND g_dialog; // the open dialog, from its WM_INITDIALOG on
 static uint8_t g_dialogOpen;
 
 void RunConfigDialog() {
     // The player's menus stay live under the modal dialog, so config can be
     // asked for again while it is open; a second dialog would take the fade
-    // label over from the first.
+    // label over from the first. The open one may sit behind the player's
+    // preferences, where the user who asked again cannot see it.
     if (g_dialogOpen) {
+        if (g_dialog != 0) {
+            SetForegroundWindow(g_dialog);
+        }
         return;
     }
     g_dialogOpen = 1;
     DialogBoxParamA(PluginModule(), "CONFIG", HostWindow(), ConfigDialogProc, 0);
     g_dialogOpen = 0;
+    g_dialog = 0;
 }
 
 void ShowFadeTime() {
@@ -41,6 +47,7 @@ static uint8_t IsChecked(HWND dialog, int id) {
 }
 
 static void InitDialog(HWND dialog) {
+    g_dialog = dialog;
     const PluginSettings& settings = g_pluginSettings;
     CheckRadioButton(dialog, IDC_SAVE_WHILE_PLAYING, IDC_SAVE_ON_EXIT,
                      settings.Mode == SaveWhilePlaying ? IDC_SAVE_WHILE_PLAYING : IDC_SAVE_ON_EXIT);

@@ -5,6 +5,7 @@
 #include "config/config_dialog.h"
 #include "restore/restore_playback.h"
 #include "restore/song_name.h"
+#include "settings/playback_point.h"
 #include "settings/settings_file.h"
 #include "shell/host_player.h"
 #include "shell/plugin_descriptor.h"
@@ -27,11 +28,22 @@ PluginDescriptor g_pluginDescriptor = {
 // before init; the player itself does none of these.
 static uint8_t g_running;
 
+// The options as a dialog opened before init left them, kept for that init:
+// it reads the file, and the user's choice must not be read over.
+static PluginSettings g_chosenOptions;
+static uint8_t g_optionsChosen;
+
 // Where the settings live and what they hold, read alike by init and by a
 // config before init. True when the file has the plug-in's section.
 static bool ReadStoredSettings() {
     LocateIniFile(QuerySettingsFolder());
     return LoadSettings();
+}
+
+static bool SameOptions(const PluginSettings& a, const PluginSettings& b) {
+    return a.Enabled == b.Enabled && a.JustStartPlay == b.JustStartPlay &&
+           a.CheckSongName == b.CheckSongName && a.FadeIn == b.FadeIn && a.Mode == b.Mode &&
+           a.FadeTime == b.FadeTime;
 }
 
 // The one place that sets the subsystems going at startup: the worker is
@@ -43,7 +55,13 @@ int InitPlugin() {
     g_running = 1;
     BindHostWindow(g_pluginDescriptor.hostWindow);
     OpenSpeakerVolume();
-    const bool remembered = ReadStoredSettings();
+    // A section whose mark holds no point is what a first session that never
+    // played leaves: as good as no section at all.
+    const bool remembered = ReadStoredSettings() && MarkHoldsPoint(g_playbackMark);
+    if (g_optionsChosen) {
+        g_pluginSettings = g_chosenOptions;
+        g_optionsChosen = 0;
+    }
     CreateTrackerWorker();
     if (remembered && g_pluginSettings.Enabled && g_pluginSettings.FadeIn) {
         PrepareFade();
@@ -67,12 +85,24 @@ int InitPlugin() {
 }
 
 void ConfigPlugin() {
-    if (!g_running) {
-        // The dialog shows the stored options, owned by the player's window.
-        BindHostWindow(g_pluginDescriptor.hostWindow);
-        ReadStoredSettings();
+    if (g_running) {
+        RunConfigDialog();
+        return;
     }
+    // The dialog shows the stored options, owned by the player's window.
+    BindHostWindow(g_pluginDescriptor.hostWindow);
+    ReadStoredSettings();
+    if (g_optionsChosen) {
+        g_pluginSettings = g_chosenOptions;
+    }
+    const PluginSettings shown = g_pluginSettings;
     RunConfigDialog();
+    // An init that came while the dialog was open has read the file already.
+    if (g_running || SameOptions(shown, g_pluginSettings)) {
+        return;
+    }
+    g_chosenOptions = g_pluginSettings;
+    g_optionsChosen = 1;
 }
 
 void QuitPlugin() {
@@ -80,7 +110,14 @@ void QuitPlugin() {
         return;
     }
     g_running = 0;
-    StopTrackerWorker();
-    CloseSpeakerVolume();
+    // A stop that ran out of time leaves the mixer alone: its worker may be
+    // stuck inside a mixer call.
+    if (StopTrackerWorker()) {
+        // A fade cut short must not leave the speakers where the ramp stood:
+        // on Vista and later that volume is the player's own, which Windows
+        // keeps for its next start.
+        PutBackStartupVolume();
+        CloseSpeakerVolume();
+    }
     SaveSettingsAndSongName(true);
 }

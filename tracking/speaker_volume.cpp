@@ -80,6 +80,7 @@ void OpenSpeakerVolume() {
         return;
     }
     v.available = 1;
+    v.lowered = 0;
     FillDetails();
     mixerGetControlDetailsA((HMIXEROBJ)v.handle, &v.details, MIXER_GETCONTROLDETAILSF_VALUE);
     v.startup = v.value;
@@ -92,7 +93,16 @@ void SetSpeakerVolume(uint32_t value) {
     }
     FillDetails();
     v.value = value;
+    v.lowered = value < v.startup ? 1 : 0;
     mixerSetControlDetails((HMIXEROBJ)v.handle, &v.details, MIXER_SETCONTROLDETAILSF_VALUE);
+}
+
+void PutBackStartupVolume() {
+    SpeakerVolume& v = g_speakerVolume;
+    if (!v.available || !v.lowered) {
+        return;
+    }
+    SetSpeakerVolume(v.startup);
 }
 
 void CloseSpeakerVolume() {

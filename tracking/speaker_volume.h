@@ -11,7 +11,8 @@ struct SpeakerVolume {
     DWORD controlId;
     uint32_t startup; // the volume found at init
     MIXERCONTROLDETAILS details;
-    DWORD value; // the one value details points at
+    DWORD value;     // the one value details points at
+    uint8_t lowered; // the plug-in's last change left the speakers below startup
 };
 
 // Finds the speakers line and reads the startup volume; says "Mixer not
@@ -19,5 +20,9 @@ struct SpeakerVolume {
 void OpenSpeakerVolume();
 // Does nothing without a speakers line.
 void SetSpeakerVolume(uint32_t value);
+// Sets the startup volume again when the plug-in's own last change left the
+// speakers below it (a fade that did not finish); otherwise leaves the
+// speakers as they are, whatever the listener has set since.
+void PutBackStartupVolume();
 void CloseSpeakerVolume();
 uint32_t StartupVolume();

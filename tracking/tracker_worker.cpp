@@ -12,8 +12,8 @@ static const DWORD kTrackingPeriod = 2000;
 // player could make the stop wait this long.
 static const DWORD kStopTimeout = 10000;
 
-// While the ramp waits for Enabled with a fade time of 0, it rests this long
-// between looks instead of spinning on a core.
+// While the ramp waits for Enabled, it looks again at least this often
+// apart, so a fade time of 0 does not spin on a core.
 static const DWORD kFrozenRampPause = 10;
 
 // The startup fade: the host thread puts level at 0 (PrepareFade) and sets
@@ -33,21 +33,71 @@ static uint8_t g_started;  // the suspended thread has been resumed
 // it ends, so the code it runs stays mapped however early the player unloads.
 static HMODULE g_module;
 
+// The worker whose changes to the speakers, the mark and the file still
+// count, by thread id; 0 once a stop has given up on it. A stop that ran out
+// of time leaves its worker waiting for the player, and whatever that worker
+// does once the answer comes would land in a later session's records.
+static volatile DWORD g_trustedWorker;
+// Held by a worker around each of those changes, and by a stop that gives up
+// while it takes the trust away, so none of them is under way once it has.
+static volatile LONG g_gate;
+
+static void LockGate() {
+    while (InterlockedExchange(&g_gate, 1) != 0) {
+        Sleep(1);
+    }
+}
+
+static void UnlockGate() {
+    InterlockedExchange(&g_gate, 0);
+}
+
+// A worker that holds the gate longer than this is stuck in a mixer call or
+// a file write; the stop then takes the trust away without waiting for it.
+static const DWORD kGateTimeout = 1000;
+
+static void WithdrawTrust() {
+    const DWORD begin = GetTickCount();
+    while (InterlockedExchange(&g_gate, 1) != 0) {
+        if (GetTickCount() - begin >= kGateTimeout) {
+            g_trustedWorker = 0;
+            return;
+        }
+        Sleep(1);
+    }
+    g_trustedWorker = 0;
+    UnlockGate();
+}
+
+// True, with the gate held, while this worker's changes still count.
+static bool EnterGate() {
+    LockGate();
+    if (GetCurrentThreadId() == g_trustedWorker) {
+        return true;
+    }
+    UnlockGate();
+    return false;
+}
+
 // Each worker is handed its own stop event: after a stop that ran out of time
 // a later init makes new events, and the old worker must still see its stop.
 static bool Stopping(HANDLE stop) {
     return WaitForSingleObject(stop, 0) == WAIT_OBJECT_0;
 }
 
-// Holds the worker while it is paused. False once the worker is to end. The
-// stop comes first in the list, so a stopped worker never waits on the run
-// event, which by then may belong to a later worker or be gone.
-static bool MayProceed(HANDLE stop) {
+// Holds the worker while it is paused; held tells whether it was. False once
+// the worker is to end. The stop comes first in the list, so a stopped worker
+// never waits on the run event, which by then may belong to a later worker
+// or be gone.
+static bool MayProceed(HANDLE stop, bool* held) {
     if (Stopping(stop)) {
         return false;
     }
-    HANDLE events[2] = {stop, g_runEvent};
-    WaitForMultipleObjects(2, events, FALSE, INFINITE);
+    *held = WaitForSingleObject(g_runEvent, 0) != WAIT_OBJECT_0;
+    if (*held) {
+        HANDLE events[2] = {stop, g_runEvent};
+        WaitForMultipleObjects(2, events, FALSE, INFINITE);
+    }
     return !Stopping(stop);
 }
 
@@ -56,24 +106,46 @@ static bool Rest(HANDLE stop, DWORD milliseconds) {
     return WaitForSingleObject(stop, milliseconds) != WAIT_OBJECT_0;
 }
 
+// Rests until the tick count reaches due, or not at all when it has.
+static bool RestUntil(HANDLE stop, DWORD due) {
+    const LONG left = (LONG)(due - GetTickCount());
+    return Rest(stop, left > 0 ? (DWORD)left : 0);
+}
+
+// Each step's moment counts from the one before it was due, not from when a
+// wait happened to end: Windows ends a timed wait only at its next clock
+// tick (15.625 ms by default), so 101 pauses of 20 ms each would take half as
+// long again as the fade time. A pause by the dialog or a freeze while the
+// plug-in is off starts the count afresh where the ramp stands.
 static void RunFade(HANDLE stop) {
+    DWORD due = GetTickCount();
     for (;;) {
-        if (!MayProceed(stop)) {
+        bool held = false;
+        if (!MayProceed(stop, &held)) {
             return;
         }
-        bool finished = false;
-        DWORD pause = (DWORD)g_pluginSettings.FadeTime * 10;
-        if (g_pluginSettings.Enabled) {
-            SetSpeakerVolume(g_fadeRamp.level * StartupVolume() / 100);
-            if (g_fadeRamp.level >= 100) {
-                finished = true;
-            } else {
-                g_fadeRamp.level += 1;
-            }
-        } else if (pause < kFrozenRampPause) {
-            pause = kFrozenRampPause;
+        if (held) {
+            due = GetTickCount();
         }
-        if (!Rest(stop, pause) || finished) {
+        const DWORD pause = (DWORD)g_pluginSettings.FadeTime * 10;
+        if (!g_pluginSettings.Enabled) {
+            if (!Rest(stop, pause < kFrozenRampPause ? kFrozenRampPause : pause)) {
+                return;
+            }
+            due = GetTickCount();
+            continue;
+        }
+        if (!EnterGate()) {
+            return;
+        }
+        SetSpeakerVolume(g_fadeRamp.level * StartupVolume() / 100);
+        UnlockGate();
+        const bool finished = g_fadeRamp.level >= 100;
+        if (!finished) {
+            g_fadeRamp.level += 1;
+        }
+        due += pause;
+        if (!RestUntil(stop, due) || finished) {
             return;
         }
     }
@@ -83,9 +155,9 @@ static void TrackOnce(HANDLE stop) {
     const int32_t index = QueryPlaylistIndex();
     const int32_t position = QueryPosition();
     const int32_t state = QueryPlayState();
+    const bool withName = g_pluginSettings.CheckSongName != 0;
+    char name[kSongNameSize];
     if (position > 0) {
-        const bool withName = g_pluginSettings.CheckSongName != 0;
-        char name[kSongNameSize];
         if (withName) {
             CaptureSongName(name, sizeof(name));
         }
@@ -94,12 +166,17 @@ static void TrackOnce(HANDLE stop) {
         if (!IsWindow(HostWindow())) {
             return;
         }
-        UpdatePlaybackMark(index, position, state, withName ? name : 0);
     }
-    if (g_pluginSettings.Mode != SaveWhilePlaying || Stopping(stop)) {
+    if (!EnterGate()) {
         return;
     }
-    SaveSettingsAndSongName(g_pluginSettings.CheckSongName != 0);
+    if (position > 0) {
+        UpdatePlaybackMark(index, position, state, withName ? name : 0);
+    }
+    if (g_pluginSettings.Mode == SaveWhilePlaying && !Stopping(stop)) {
+        SaveSettingsAndSongName(g_pluginSettings.CheckSongName != 0);
+    }
+    UnlockGate();
 }
 
 static DWORD WINAPI TrackerMain(void* parameter) {
@@ -107,7 +184,8 @@ static DWORD WINAPI TrackerMain(void* parameter) {
     if (g_fadeRamp.active) {
         RunFade(stop);
     }
-    while (MayProceed(stop)) {
+    bool held = false;
+    while (MayProceed(stop, &held)) {
         if (g_pluginSettings.Enabled) {
             TrackOnce(stop);
         }
@@ -127,12 +205,16 @@ void CreateTrackerWorker() {
     HMODULE self = 0;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, (LPCSTR)(void*)&TrackerMain, &self);
     g_module = self;
-    g_thread = CreateThread(0, 0, TrackerMain, g_stopEvent, CREATE_SUSPENDED, 0);
+    DWORD id = 0;
+    // Normal priority, as created: Windows runs an idle-priority thread only
+    // when no other thread wants a processor, so on a busy machine the fade
+    // would stall with the speakers muted and the saves would slip.
+    g_thread = CreateThread(0, 0, TrackerMain, g_stopEvent, CREATE_SUSPENDED, &id);
     if (g_thread == 0) {
         FreeLibrary(self);
         return;
     }
-    SetThreadPriority(g_thread, THREAD_PRIORITY_IDLE);
+    g_trustedWorker = id;
 }
 
 void PrepareFade() {
@@ -186,17 +268,16 @@ static bool WaitForWorkerEnd() {
     }
 }
 
-void StopTrackerWorker() {
+bool StopTrackerWorker() {
     if (g_thread == 0) {
-        return;
+        return true;
     }
-    // Windows gives an idle-priority thread a processor only when no normal
-    // one wants it, and rescues a starved thread only after seconds: on a
-    // machine with every core busy the stop would wait that long per step.
-    SetThreadPriority(g_thread, THREAD_PRIORITY_NORMAL);
     SetEvent(g_stopEvent);
     StartOnce();
     const bool ended = WaitForWorkerEnd();
+    if (!ended) {
+        WithdrawTrust();
+    }
     CloseHandle(g_thread);
     g_thread = 0;
     // A worker that did not end may still wait on its events: they are left
@@ -208,4 +289,5 @@ void StopTrackerWorker() {
     g_runEvent = 0;
     g_stopEvent = 0;
     g_started = 0;
+    return ended;
 }

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-// Clears the ramp's active flag and creates the worker suspended at idle
+// Clears the ramp's active flag and creates the worker suspended at normal
 // priority; it does nothing until continued. The worker holds a reference
 // to the DLL from here until it has ended.
 void CreateTrackerWorker();
@@ -18,12 +18,15 @@ void SetFadeActive(uint8_t active);
 void ContinueTrackerWorker();
 void PauseTrackerWorker();
 
-// Brings the worker to rest for good: raises it to normal priority, wakes it
-// and returns once the thread has ended, so no query, INI write or volume
-// change of it begins or is still under way afterwards. Answers messages sent
+// Brings the worker to rest for good: wakes it and returns once the thread
+// has ended, so no query, INI write or volume change of it begins or is
+// still under way afterwards. Answers messages sent
 // to the player's windows while it waits, since the worker may be waiting for
 // the player's answer. A player that stops answering for longer than the
-// stop's limit gets the call back with the worker still waiting; the worker
-// then ends as soon as its answer comes, and holds the DLL until it has.
-// Does nothing when there is no worker; a later create makes a new one.
-void StopTrackerWorker();
+// stop's limit gets the call back with the worker still waiting: false then.
+// That worker begins no further change to the speakers, the mark or the
+// file, ends as soon as its answer comes, and holds the DLL until it has;
+// one stuck inside a mixer call or a file write may still be there, so the
+// mixer is best left alone. True when there is no worker; a later create
+// makes a new one.
+bool StopTrackerWorker();

@@ -78,11 +78,12 @@ TEST(DialogAndWorker, FrozenFadeGoesOnFromTheSameLevel) {
         for (size_t step = 0; step < after.size(); ++step) {
             ASSERT_EQ(after[step].value, RampValue(level + 1 + (int)step))
                 << "expected the ramp to go on from level " << level << Story(run);
-            if (step > 0) {
-                const unsigned gap = after[step].time - after[step - 1].time;
-                EXPECT_GE(gap + 2, 50u) << "expected 50 ms pauses, got " << gap << " before "
-                                        << after[step].value << Story(run);
-            }
+            // Paced from the step the ramp went on with: a step held up by
+            // a busy machine is made up by a shorter pause, never one early.
+            const unsigned since = after[step].time - after[0].time;
+            EXPECT_GE(since + 2, 50u * step)
+                << "expected step " << step << " after the resume at least " << 50 * step
+                << " ms after the first, got " << since << Story(run);
         }
         EXPECT_EQ(run.volumes.back().volume, kStartupVolume) << Story(run);
         // No poll while the fade is due.

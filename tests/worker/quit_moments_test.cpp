@@ -33,9 +33,8 @@ struct Moment {
     bool queueLooked;
 };
 
-// The stop, whatever the worker was doing: raised to normal priority before
-// it is woken, ended (letting go of the DLL) before quit returns, and nothing
-// of it after.
+// The stop, whatever the worker was doing: woken, ended (letting go of the
+// DLL) before quit returns, and nothing of it after.
 void CheckStop(const Moment& m, const PlayerRun& run) {
     SCOPED_TRACE(m.name);
     ASSERT_EQ(run.exitCode, 0) << Story(run);
@@ -45,14 +44,17 @@ void CheckStop(const Moment& m, const PlayerRun& run) {
     const long worker = WorkerThread(run);
     ASSERT_NE(worker, 0) << Story(run);
 
-    const size_t raise = FindCall(run, "SetThreadPriority", quitCall, true);
-    ASSERT_LT(raise, quitReturn) << "expected quit to raise the worker's priority" << Story(run);
-    EXPECT_EQ(run.events[raise].Number("thread"), worker);
-    EXPECT_EQ(run.events[raise].Number("priority"), 0) << Story(run);
+    // Normal priority from its creation to its end: no call lowers it, and
+    // the stop has nothing to raise.
+    const size_t priority = FirstWhere(run, 0, [](const PlayerEvent& event) {
+        return event.event == "thread-call" && event.Field("name") == "SetThreadPriority";
+    });
+    EXPECT_EQ(priority, run.events.size())
+        << "expected no priority change, got " << run.log[std::min(priority, run.log.size() - 1)]
+        << Story(run);
     const size_t wake = std::min(FindCall(run, "SetEvent", quitCall, true),
                                  FindCall(run, "ResumeThread", quitCall, true));
-    EXPECT_LT(raise, wake) << "expected the priority raised before the worker is woken"
-                           << Story(run);
+    EXPECT_LT(wake, quitReturn) << "expected quit to wake the worker" << Story(run);
 
     const size_t exitCall = FindCall(run, "FreeLibraryAndExitThread", quitCall, false);
     ASSERT_LT(exitCall, run.events.size())
@@ -87,7 +89,7 @@ void CheckStop(const Moment& m, const PlayerRun& run) {
     }
 }
 
-TEST(QuitMoments, StopRaisesEndsAndLeavesNothing) {
+TEST(QuitMoments, StopEndsTheWorkerAndLeavesNothing) {
     const std::vector<Moment> moments = {
         {"queue-looked", {}, {"quit-queued U125 2"}, true},
         {"tracking", {}, {"quit 3000"}, false},
@@ -143,7 +145,7 @@ TEST(QuitMoments, WindowThatStopsAnsweringLeavesNoCrash) {
 TEST(QuitMoments, FrozenZeroLengthFadeRests) {
     PlayerRun run = RunPlayer(
         WorkerSetup("moment-frozen-zero-fade", {{"FadeIn", "1"}, {"Fade time", "0"}},
-                    {"mixer watch", "hold-volume-step 20", "at 100 config",
+                    {"mixer watch", "calls watch", "hold-volume-step 20", "at 100 config",
                      "at 200 dialog " + Click(IDC_ENABLE_PLUGIN), "at 300 dialog " + Click(IDC_OK),
                      "at 700 stats", "at 2700 stats", "quit 2900"}));
     ASSERT_EQ(run.exitCode, 0) << Story(run);
@@ -159,12 +161,12 @@ TEST(QuitMoments, FrozenZeroLengthFadeRests) {
     }
     EXPECT_LE(later.size(), 1u) << "expected the ramp frozen after the held step, got "
                                 << later.size() << " steps" << Story(run);
-    // The worker is the thread at idle priority.
+    const long worker = WorkerThread(run);
     std::vector<long> cpu;
     std::vector<unsigned> at;
     for (size_t i = 0; i < run.events.size(); ++i) {
         const PlayerEvent& event = run.events[i];
-        if (event.event == "stats-thread" && event.Number("priority") == -15) {
+        if (event.event == "stats-thread" && event.Number("tid") == worker) {
             cpu.push_back(event.Number("cpu-us"));
             at.push_back(event.time);
         }

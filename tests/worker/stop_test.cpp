@@ -113,10 +113,9 @@ static void CheckStop(const StopCase& c, const PlayerRun& run) {
             << sample.time << " ms" << Story(run);
     }
     if (c.midFade) {
-        // The speaker volume stays where the ramp had got to.
-        const int level = RampLevel(held);
-        EXPECT_TRUE(level >= 0 && level < 100)
-            << "expected a volume inside the ramp, got " << held << Story(run);
+        // A fade cut short leaves the listener's own volume, not the ramp's.
+        EXPECT_EQ(held, kStartupVolume)
+            << "expected quit to put back the startup volume, got " << held << Story(run);
     }
 
     // The file holds what quit wrote: the options and the worker's last mark.
