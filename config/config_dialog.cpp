@@ -22,6 +22,8 @@ void RunConfigDialog() {
     // preferences, where the user who asked again cannot see it.
     if (g_dialogOpen) {
         if (g_dialog != 0) {
+            // Activating it does not lift it over its sibling under Wine.
+            BringWindowToTop(g_dialog);
             SetForegroundWindow(g_dialog);
         }
         return;

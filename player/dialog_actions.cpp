@@ -24,6 +24,35 @@ static BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
     return TRUE;
 }
 
+static HWND g_preferences;
+
+// Whether the first visible window of this process in the Z order, from the
+// top, is window: what stands in front for the user.
+static bool InFront(HWND window) {
+    const DWORD process = GetCurrentProcessId();
+    for (HWND top = GetTopWindow(nullptr); top; top = GetWindow(top, GW_HWNDNEXT)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(top, &owner);
+        if (owner == process && IsWindowVisible(top)) {
+            return top == window;
+        }
+    }
+    return false;
+}
+
+void OpenPreferences(HWND playerWindow) {
+    if (g_preferences == nullptr) {
+        g_preferences =
+            CreateWindowExA(0, "STATIC", "Preferences", WS_POPUP | WS_CAPTION, 40, 40, 300, 200,
+                            playerWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    ShowWindow(g_preferences, SW_SHOW);
+    SetWindowPos(g_preferences, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(g_preferences);
+    LogEvent("prefs", "window=" + Hex((uintptr_t)g_preferences) +
+                          " in-front=" + (InFront(g_preferences) ? "1" : "0"));
+}
+
 static void DumpDialog(HWND dialog) {
     RECT rect;
     GetWindowRect(dialog, &rect);
@@ -34,7 +63,9 @@ static void DumpDialog(HWND dialog) {
                  " full-cx=" + std::to_string(GetSystemMetrics(SM_CXFULLSCREEN)) +
                  " full-cy=" + std::to_string(GetSystemMetrics(SM_CYFULLSCREEN)) +
                  " icon-big=" + (SendMessageA(dialog, WM_GETICON, ICON_BIG, 0) ? "1" : "0") +
-                 " style=" + Hex(GetWindowLongA(dialog, GWL_STYLE)));
+                 " style=" + Hex(GetWindowLongA(dialog, GWL_STYLE)) +
+                 " foreground=" + (GetForegroundWindow() == dialog ? "1" : "0") +
+                 " in-front=" + (InFront(dialog) ? "1" : "0"));
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         std::string kind = WindowClass(child);
         std::string check = "-";

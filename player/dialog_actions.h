@@ -7,3 +7,8 @@
 
 // "click ID", "key esc", "key enter", "close", "dump"; logs what it did.
 void RunDialogAction(HWND playerWindow, const std::string& arg);
+
+// Opens the player's preferences: a visible window of its own, owned by the
+// main window and activated, so it stands above an open plug-in dialog as
+// the real preferences do once the user clicks them. Logs "prefs".
+void OpenPreferences(HWND playerWindow);

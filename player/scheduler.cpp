@@ -12,6 +12,7 @@
 #include "player/queue_look.h"
 #include "player/session.h"
 #include "player/text_file.h"
+#include "player/volume_watch.h"
 
 struct ScheduleRecord {
     size_t nextAction = 0;
@@ -49,6 +50,10 @@ static void RunAction(const ScriptAction& action) {
         LogEvent("ini", "text=" + Quote(ReadWholeFile(IniPath())));
     } else if (action.verb == "stats") {
         LogProcessStats(g_session.playerThreads);
+    } else if (action.verb == "volume") {
+        SetSpeakersVolume(atol(action.arg.c_str()));
+    } else if (action.verb == "prefs") {
+        OpenPreferences(g_session.window);
     }
 }
 

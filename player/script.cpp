@@ -119,8 +119,9 @@ static bool ParseAt(const std::string& rest, int line, Script* script) {
     }
     std::string arg;
     std::string verb = FirstWord(action, &arg);
-    static const char* const kVerbs[] = {"config", "play", "pause", "stop", "select", "seek",
-                                         "dialog", "mark", "stats", "ini",  "init",   "quit"};
+    static const char* const kVerbs[] = {"config", "play",   "pause",  "stop",  "select",
+                                         "seek",   "dialog", "mark",   "stats", "ini",
+                                         "init",   "quit",   "volume", "prefs"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
         return false;
     }

@@ -28,11 +28,12 @@ static void BuildHostIniPath(char* iniPath) {
 void LocateIniFile(const void* settingsFolder) {
     char hostIniPath[kIniPathSize];
     BuildHostIniPath(hostIniPath);
-    if (!SettingsFolderIniPath(settingsFolder, g_iniPath, sizeof(g_iniPath))) {
+    // A settings folder that cannot take the section leaves it beside the
+    // player, where the remembered point still is.
+    if (!SettingsFolderIniPath(settingsFolder, g_iniPath, sizeof(g_iniPath)) ||
+        !MoveSettingsSection(hostIniPath, g_iniPath)) {
         lstrcpynA(g_iniPath, hostIniPath, sizeof(g_iniPath));
-        return;
     }
-    MoveSettingsSection(hostIniPath, g_iniPath);
 }
 
 const char* IniPath() {

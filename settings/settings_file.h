@@ -12,8 +12,9 @@
 // The file the settings live in, chosen once at init: Plugins\plugin.ini in
 // the settings folder the player named in its answer (a pointer into this
 // process that may be 0 or bad), after moving the section there from the
-// file beside the player when only that one has it; otherwise the file
-// beside the player.
+// file beside the player when only that one has it; otherwise (also when
+// that folder's Plugins folder cannot be made or the move's write fails) the
+// file beside the player.
 void LocateIniFile(const void* settingsFolder);
 const char* IniPath();
 

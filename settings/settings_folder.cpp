@@ -53,10 +53,9 @@ bool SettingsFolderIniPath(const void* answer, char* iniPath, size_t size) {
     HostDirectory(iniPath, plugins, sizeof(plugins));
     // CreateDirectoryA takes the folder without its closing backslash.
     plugins[lstrlenA(plugins) - 1] = '\0';
-    if (!IsFolder(plugins)) {
-        CreateDirectoryA(plugins, 0);
-    }
-    return true;
+    // A file of that name, no right to make it, or a path too long for
+    // CreateDirectoryA: nothing could ever be saved there.
+    return IsFolder(plugins) || CreateDirectoryA(plugins, 0) != 0;
 }
 
 bool HasSettingsSection(const char* iniPath) {
@@ -65,13 +64,13 @@ bool HasSettingsSection(const char* iniPath) {
     return GetPrivateProfileSectionA(kSettingsSection, probe, sizeof(probe), iniPath) > 0;
 }
 
-void MoveSettingsSection(const char* fromIniPath, const char* toIniPath) {
+bool MoveSettingsSection(const char* fromIniPath, const char* toIniPath) {
     if (lstrcmpiA(fromIniPath, toIniPath) == 0 || HasSettingsSection(toIniPath)) {
-        return;
+        return true;
     }
     char lines[kMovedSectionSize];
     if (GetPrivateProfileSectionA(kSettingsSection, lines, sizeof(lines), fromIniPath) == 0) {
-        return;
+        return true;
     }
-    WritePrivateProfileSectionA(kSettingsSection, lines, toIniPath);
+    return WritePrivateProfileSectionA(kSettingsSection, lines, toIniPath) != 0;
 }

@@ -15,8 +15,8 @@ bool CopyReadableText(const void* address, char* out, size_t size);
 // The player's answer to its settings-folder query, when it names a folder
 // that exists: iniPath (room for size bytes) is then that folder's
 // Plugins\plugin.ini, and the Plugins folder exists (made when missing).
-// False for no answer, an unreadable or unterminated text, or a folder that
-// is not there.
+// False for no answer, an unreadable or unterminated text, a folder that is
+// not there, or a Plugins folder that is not there and cannot be made.
 bool SettingsFolderIniPath(const void* answer, char* iniPath, size_t size);
 
 // Whether the file holds the plug-in's section with at least one line in it.
@@ -24,5 +24,6 @@ bool HasSettingsSection(const char* iniPath);
 
 // Copies the plug-in's section, as its lines stand, from the file beside the
 // player into the file in the settings folder when only the former has one.
-// The old file stays as it is.
-void MoveSettingsSection(const char* fromIniPath, const char* toIniPath);
+// The old file stays as it is. False when the copy was due and its write
+// failed: the settings folder's file then cannot hold them.
+bool MoveSettingsSection(const char* fromIniPath, const char* toIniPath);
