@@ -77,6 +77,8 @@ static void ApplyScriptState() {
     p.markTick = Now();
     p.shuffle = script.shuffle;
     p.loaded = p.current;
+    p.scrolling = script.scrollMs > 0 || script.scrollAt >= 0;
+    p.scrollSteps = script.scrollAt > 0 ? (unsigned)script.scrollAt : 0;
     const std::string& mode = script.settingsFolder;
     const std::string& folder = g_session.folder;
     SetSettingsFolderAnswer(mode, mode == "missing" ? folder + "No Such Folder"

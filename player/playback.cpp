@@ -138,9 +138,19 @@ std::string PlayerTitle() {
     return title;
 }
 
+std::string ShownTitle() {
+    const Playback& p = g_playback;
+    if (!p.scrolling) {
+        return PlayerTitle();
+    }
+    const std::string ring = PlayerTitle() + " *** ";
+    const size_t by = p.scrollSteps % ring.size();
+    return ring.substr(by) + ring.substr(0, by);
+}
+
 void ShowPlayerTitle(HWND window) {
     static std::string shown;
-    std::string title = PlayerTitle();
+    std::string title = ShownTitle();
     if (window == nullptr || title == shown) {
         return;
     }

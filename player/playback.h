@@ -17,6 +17,10 @@ struct Playback {
     int shuffle = 0;
     int loaded = 0; // the entry that Play started last; a paused player resumes only that one
     LRESULT settingsFolder = 0; // the answer to 335: an address in this process, or 0
+    // The taskbar scrolling of the real player: the title and " *** ", turned
+    // left by scrollSteps bytes (modulo its length).
+    bool scrolling = false;
+    unsigned scrollSteps = 0;
 };
 
 extern Playback g_playback;
@@ -29,6 +33,10 @@ LRESULT AnswerUserCall(WPARAM argument, LPARAM call);
 void SetSettingsFolderAnswer(const std::string& mode, const std::string& path);
 // The three buttons; false for any other command id.
 bool PressPlayerButton(WPARAM id);
+// The usual title: "N. entry - Winamp" and the state's suffix, or "Winamp".
 std::string PlayerTitle();
+// The title as the window shows it: the usual one, or while scrolling the
+// usual one and " *** " turned by the steps so far.
+std::string ShownTitle();
 // Sets the window title from the state and logs it when it changed.
 void ShowPlayerTitle(HWND window);

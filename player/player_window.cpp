@@ -17,6 +17,8 @@ struct WindowRecord {
 
 static WindowRecord g_windowRecord;
 
+static const UINT_PTR kScrollTimer = 1;
+
 static LRESULT HandlePluginMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_USER) {
         return AnswerUserCall(wParam, lParam);
@@ -60,6 +62,11 @@ static LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wPara
         }
         return result;
     }
+    if (message == WM_TIMER && wParam == kScrollTimer) {
+        ++g_playback.scrollSteps;
+        ShowPlayerTitle(window);
+        return 0;
+    }
     if (message == WM_CLOSE) {
         // The shutdown that keeps the window alive while the plug-in quits.
         if (g_session.quitDue && !g_session.quitCalled) {
@@ -81,6 +88,11 @@ static HWND CreatePlayerWindow(HINSTANCE instance) {
     HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Winamp", WS_OVERLAPPEDWINDOW, 100,
                                   100, 275, 116, nullptr, nullptr, instance, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
+    // A window timer, so the title turns on the window's own thread, between
+    // the messages it answers, as the real player's does.
+    if (g_session.script.scrollMs > 0) {
+        SetTimer(window, kScrollTimer, g_session.script.scrollMs, nullptr);
+    }
     return window;
 }
 

@@ -234,6 +234,10 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->volume = value;
     } else if (word == "hold-volume-step" && value >= 1) {
         script->holdVolumeStep = (int)value;
+    } else if (word == "scroll" && value >= 1) {
+        script->scrollMs = (unsigned)value;
+    } else if (word == "scroll-at" && value >= 0) {
+        script->scrollAt = (int)value;
     } else if (word == "after") {
         script->after = (unsigned)value;
     } else {

@@ -43,6 +43,8 @@ struct Script {
     bool windowThread = false; // window-thread: the main window lives on a thread of its own
     std::string hangOnCall;    // hang-on: the window thread stops answering at this call...
     int hangOnCount = 0;       // ...the n-th after init returned, until quit and FreeLibrary
+    unsigned scrollMs = 0;     // scroll: the title turns one byte on every this many ms
+    int scrollAt = -1;         // scroll-at: the title shown turned by this many bytes
     std::string queuedCall;    // quit-queued: quit while this call of the worker waits...
     int queuedCount = 0;       // ...for the n-th time, after a look at the queue
 };

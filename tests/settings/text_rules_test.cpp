@@ -264,6 +264,88 @@ TEST(CutSongName, CutsTheTitleAtTheMarker) {
     }
 }
 
+std::string Rotated(const std::string& text, size_t by) {
+    return text.substr(by) + text.substr(0, by);
+}
+
+// The player's taskbar scrolling: the usual title and " *** ", rotated one
+// byte at a time. Every rotation reads back as the title itself.
+TEST(ScrolledTitle, EveryRotationGivesTheSongName) {
+    const TextCase cases[] = {
+        {"2. Bravo Long Name For Scrolling - Winamp *** ", "2. Bravo Long Name For Scrolling "},
+        {"2. Bravo - Winamp [Paused] *** ", "2. Bravo "},
+        {"7. X - Winamp [Stopped] *** ", "7. X "},
+        // A name holding the marker is cut at its first, as unscrolled.
+        {"3. A - Winamp B - Winamp *** ", "3. A "},
+        {"4. *** Stars *** - Winamp *** ", "4. *** Stars *** "},
+        {"5. Caf\xE9 \xFF]\x7F - Winamp [Paused] *** ", "5. Caf\xE9 \xFF]\x7F "},
+        {" - Winamp *** ", " "},
+        // As long as the title can be: the ring closes at the buffer's end.
+        {"9. " + std::string(2047 - 3 - 14, 'n') + " - Winamp *** ",
+         "9. " + std::string(2047 - 3 - 14, 'n') + " "},
+    };
+    for (const TextCase& c : cases) {
+        for (size_t by = 0; by < c.in.size(); ++by) {
+            const std::string title = Rotated(c.in, by);
+            std::vector<char> text(title.begin(), title.end());
+            text.push_back('\0');
+            UnscrollTitle(text.data());
+            EXPECT_EQ(c.in, std::string(text.data()))
+                << "title \"" << c.in.substr(0, 60) << "\" rotated by " << by;
+            std::vector<char> name(kSongNameSize, 'z');
+            CutSongName(title.c_str(), name.data(), name.size());
+            EXPECT_EQ(c.out, std::string(name.data()))
+                << "name of \"" << c.in.substr(0, 60) << "\" rotated by " << by;
+        }
+    }
+}
+
+// Only " - Winamp", a suffix in brackets and " *** " in that order make a
+// scrolling title; anything short of it is the title as it stands.
+TEST(ScrolledTitle, OtherTitlesStayAsTheyAre) {
+    const std::string unscrolled[] = {
+        "1. *** Stars *** - Winamp",
+        "1. A - Winamp",
+        "1. A - Winamp [Paused]",
+        "1. A - Winamp ***",
+        "1. A - Winamp **** ",
+        "1. A - Winamp  *** ",
+        "1. A - Winamp*** ",
+        "1. A -Winamp *** ",
+        "1. A - winamp *** ",
+        "1. A - Winamp [Paused *** ",
+        "1. A - Winamp [x]*** ",
+        "1. A - Winamp x *** ",
+        " *** 1. A",
+        "Winamp *** ",
+        "Winamp",
+        "x",
+        "",
+    };
+    for (const std::string& title : unscrolled) {
+        std::vector<char> text(title.begin(), title.end());
+        text.push_back('\0');
+        UnscrollTitle(text.data());
+        EXPECT_EQ(title, std::string(text.data()));
+    }
+}
+
+// The scrolled title goes through the usual cut: control bytes end it
+// first, so the separator must lie before them.
+TEST(ScrolledTitle, ControlBytesEndTheTitleFirst) {
+    const TextCase cases[] = {
+        {"4. Song - Winamp *** \x01 - Winamp", "4. Song "},
+        {"amp *** 4. Song - Wi\tnamp", "amp *** 4. Song - Wi"},
+        {"mp *** 4. Song\t - Wina", "mp *** 4. Song"},
+        {"\x01 - Winamp *** ", ""},
+    };
+    for (const TextCase& c : cases) {
+        char name[kSongNameSize];
+        CutSongName(c.in.c_str(), name, sizeof(name));
+        EXPECT_EQ(c.out, std::string(name)) << "title \"" << c.in << "\"";
+    }
+}
+
 // The player's title reaches the cut through the window text, with the same
 // 2048-byte room.
 TEST(CaptureSongName, ReadsTheHostWindowTitle) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness/player_run.h"
+#include "harness/run_reading.h"
 
 namespace {
 
@@ -137,6 +138,73 @@ TEST(PlayerAnswers, MessagesFromAnotherThreadAreMarked) {
     EXPECT_TRUE(run.messages[0].fromHostThread);
     EXPECT_FALSE(run.messages[1].fromHostThread);
     EXPECT_GT(run.messages[1].time, run.TimeOf("init-return") - 1);
+}
+
+std::string Turned(const std::string& ring, size_t by) {
+    by %= ring.size();
+    return ring.substr(by) + ring.substr(0, by);
+}
+
+// How far a title is turned from one of the rings; -1 when from none.
+int TurnOf(const std::string& title, const std::vector<std::string>& rings, size_t* ring) {
+    for (*ring = 0; *ring < rings.size(); ++*ring) {
+        for (size_t by = 0; by < rings[*ring].size(); ++by) {
+            if (Turned(rings[*ring], by) == title) {
+                return (int)by;
+            }
+        }
+    }
+    return -1;
+}
+
+// The taskbar scrolling: the usual title and " *** ", turned left one byte a
+// step; "scroll" steps on a timer, "scroll-at" holds one turn through every
+// change of the title.
+TEST(PlayerAnswers, ScrollingTitleTurnsOneByteAStep) {
+    // Playing, then paused by the script, then stopped by the shutdown.
+    const std::vector<std::string> rings = {"1. A - One - Winamp *** ",
+                                            "1. A - One - Winamp [Paused] *** ",
+                                            "1. A - One - Winamp [Stopped] *** "};
+    const std::vector<std::string> common = {"noplugin", "entry A - One", "state 1", "at 300 pause",
+                                             "quit 600"};
+    PlayerSetup moving, fixed;
+    moving.name = "player-scroll";
+    moving.script = common;
+    moving.script.push_back("scroll 20");
+    fixed.name = "player-scroll-at";
+    fixed.script = common;
+    fixed.script.push_back("scroll-at 30");
+    const std::vector<PlayerRun> runs = RunPlayers({moving, fixed});
+    for (const PlayerRun& run : runs) {
+        ASSERT_EQ(run.exitCode, 0) << run.LogText();
+    }
+
+    // Every change is one step on from the last within the same title.
+    int steps = 0, last = -1;
+    size_t lastRing = 0;
+    for (const PlayerEvent& event : runs[0].All("title")) {
+        size_t ring = 0;
+        const int turn = TurnOf(event.Field("text"), rings, &ring);
+        ASSERT_GE(turn, 0) << "expected a turn of the title, got \"" << event.Field("text")
+                           << "\"\n"
+                           << runs[0].LogText();
+        if (last >= 0 && ring == lastRing) {
+            EXPECT_EQ(turn, (last + 1) % (int)rings[ring].size())
+                << "after \"" << Turned(rings[ring], last) << "\"";
+            ++steps;
+        }
+        last = turn;
+        lastRing = ring;
+    }
+    EXPECT_GE(steps, 2) << "expected the title to turn on its own\n" << runs[0].LogText();
+
+    std::vector<std::string> titles;
+    for (const PlayerEvent& event : runs[1].All("title")) {
+        titles.push_back(event.Field("text"));
+    }
+    const std::vector<std::string> expected = {Turned(rings[0], 30), Turned(rings[1], 30),
+                                               Turned(rings[2], 30)};
+    EXPECT_EQ(titles, expected) << runs[1].LogText();
 }
 
 } // namespace
