@@ -1,6 +1,7 @@
 #include "player/plugin_loader.h"
 
 #include "player/box_watch.h"
+#include "player/held_answer.h"
 #include "player/call_watch.h"
 #include "player/host_messages.h"
 #include "player/log.h"
@@ -51,6 +52,10 @@ static void InstallWatches() {
     }
     if (script.holdVolumeStep) {
         HoldVolumeStep(script.holdVolumeStep, s.hostThread);
+    }
+    if (!script.holdCall.empty()) {
+        LogEvent("hold-watch", Installed(HoldAnswer(s.module, s.windowThreadId, script.holdCall,
+                                                    script.holdCount)));
     }
 }
 

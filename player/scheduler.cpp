@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "player/dialog_actions.h"
+#include "player/held_answer.h"
 #include "player/host_messages.h"
 #include "player/log.h"
 #include "player/playback.h"
@@ -54,6 +55,8 @@ static void RunAction(const ScriptAction& action) {
         SetSpeakersVolume(atol(action.arg.c_str()));
     } else if (action.verb == "prefs") {
         OpenPreferences(g_session.window);
+    } else if (action.verb == "release") {
+        ReleaseHeldAnswer();
     }
 }
 

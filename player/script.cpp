@@ -121,7 +121,7 @@ static bool ParseAt(const std::string& rest, int line, Script* script) {
     std::string verb = FirstWord(action, &arg);
     static const char* const kVerbs[] = {"config", "play",   "pause",  "stop",  "select",
                                          "seek",   "dialog", "mark",   "stats", "ini",
-                                         "init",   "quit",   "volume", "prefs"};
+                                         "init",   "quit",   "volume", "prefs", "release"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
         return false;
     }
@@ -197,6 +197,9 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->quitAt = 20000; // in case the call never comes
         return script->windowThread &&
                ParseCallCount(rest, &script->hangOnCall, &script->hangOnCount);
+    }
+    if (word == "hold-answer") {
+        return ParseCallCount(rest, &script->holdCall, &script->holdCount);
     }
     if (word == "quit-queued") {
         script->quitAt = 20000;

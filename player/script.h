@@ -45,6 +45,8 @@ struct Script {
     int hangOnCount = 0;       // ...the n-th after init returned, until quit and FreeLibrary
     unsigned scrollMs = 0;     // scroll: the title turns one byte on every this many ms
     int scrollAt = -1;         // scroll-at: the title shown turned by this many bytes
+    std::string holdCall;      // hold-answer: the answer to this call of another thread...
+    int holdCount = 0;         // ...the n-th after init returned, waits for "release"
     std::string queuedCall;    // quit-queued: quit while this call of the worker waits...
     int queuedCount = 0;       // ...for the n-th time, after a look at the queue
 };

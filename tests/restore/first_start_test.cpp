@@ -117,4 +117,50 @@ TEST(FirstStart, TheNextStartRestoresTheFirstSession) {
     EXPECT_GE(after.position, std::stol(seek));
 }
 
+// The common first use: the player opened and closed without playing. That
+// session stores a section whose mark holds nothing ("Seek of File" 0, no
+// name); the second start treats it as no section at all (no restore, no
+// message, tracking on) and remembers what is played then; the third start
+// restores that.
+TEST(FirstStart, ASessionThatNeverPlayedIsNoPointToRestore) {
+    PlayerSetup first;
+    first.name = "restore-first-never-played";
+    first.writeIni = false;
+    first.script = PlaylistLines();
+    first.script.insert(first.script.end(), {"current 2", "state 0", "quit-on U104 2"});
+    PlayerRun firstRun = RunPlayer(first);
+    ASSERT_EQ(firstRun.exitCode, 0) << firstRun.LogText();
+    ASSERT_EQ(IniValue(firstRun.ini, "Seek of File"), "0") << firstRun.ini;
+    ASSERT_EQ(IniValue(firstRun.ini, "Last Song Name"), "") << firstRun.ini;
+
+    PlayerSetup second;
+    second.name = "restore-first-never-played-second";
+    second.ini = firstRun.ini;
+    second.script = PlaylistLines();
+    second.script.insert(second.script.end(),
+                         {"current 3", "state 0", "at 300 play", "quit-on U104 3"});
+    PlayerRun secondRun = RunPlayer(second);
+    ASSERT_EQ(secondRun.exitCode, 0) << secondRun.LogText();
+    EXPECT_EQ(InitTrace(secondRun), "U335") << secondRun.LogText();
+    ASSERT_EQ(secondRun.boxes.size(), 1u) << "expected no refusal\n" << secondRun.LogText();
+    ExpectVorlapBox(secondRun.boxes[0], kMixerBox);
+    EXPECT_EQ(IniValue(secondRun.ini, "Enable Plugin"), "1") << secondRun.ini;
+    EXPECT_EQ(IniValue(secondRun.ini, "Playlist Position"), "3") << secondRun.ini;
+    const std::string seek = IniValue(secondRun.ini, "Seek of File");
+    ASSERT_NE(seek, "0") << "expected the played session remembered\n" << secondRun.LogText();
+
+    PlayerSetup third;
+    third.name = "restore-first-never-played-third";
+    third.ini = secondRun.ini;
+    third.script = PlaylistLines();
+    third.script.insert(third.script.end(), {"current 0", "state 0", "quit 300"});
+    PlayerRun thirdRun = RunPlayer(third);
+    ASSERT_EQ(thirdRun.exitCode, 0) << thirdRun.LogText();
+    EXPECT_EQ(InitTrace(thirdRun),
+              "U335 U125 U104 U250 U121:3 C40045 C40046 U125 U106:" + seek + " C40045")
+        << thirdRun.LogText();
+    EXPECT_EQ(thirdRun.boxes.size(), 1u) << "expected no refusal\n" << thirdRun.LogText();
+    EXPECT_EQ(StateAfterInit(thirdRun).current, 3);
+}
+
 } // namespace

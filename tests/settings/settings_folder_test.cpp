@@ -238,4 +238,60 @@ INSTANTIATE_TEST_SUITE_P(Sections, SettingsMove, testing::ValuesIn(MoveCases()),
                              return info.param.name;
                          });
 
+// A settings folder that cannot hold the section: its Plugins folder cannot
+// be made (a file stands there), or the move's write fails (plugin.ini is a
+// folder). The file beside the player, which holds the remembered point,
+// stays the one: the point is restored, and quit saves there.
+struct UnusableCase {
+    std::string name;
+    std::vector<std::string> folders;
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+TEST(SettingsUnusableFolder, KeepsTheFileBesideThePlayer) {
+    const std::vector<UnusableCase> cases = {
+        {"PluginsIsAFile", {"Roaming", "Roaming\\Winamp"}, {{"Roaming\\Winamp\\Plugins", "x"}}},
+        {"PluginIniIsAFolder",
+         {"Roaming", "Roaming\\Winamp", "Roaming\\Winamp\\Plugins",
+          "Roaming\\Winamp\\Plugins\\plugin.ini"},
+         {}},
+    };
+    const char kRemembered[] = "[Vorlap]\r\nEnable Plugin=1\r\nFadeIn=0\r\nMode=1\r\n"
+                               "Winamp Status=3\r\nPlaylist Position=0\r\nSeek of File=83000\r\n"
+                               "Last Song Name=1. Some Artist - Some Song\r\n";
+    for (const UnusableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerSetup setup;
+        setup.name = "settings-unusable-" + c.name;
+        setup.ini = kRemembered;
+        setup.folders = c.folders;
+        setup.files = c.files;
+        setup.script = {"entry Some Artist - Some Song", "profile watch",
+                        "settings-folder in Roaming\\Winamp", "quit 300"};
+        PlayerRun run = RunPlayer(setup);
+        ASSERT_EQ(run.exitCode, 0) << run.LogText();
+        // Paused at the point, then the worker's polls.
+        const std::string restored = "U335 U125 U104 U250 U121:0 C40045 C40046 U125 U106:83000";
+        const std::string trace = JoinTrace(MessageTrace(run));
+        EXPECT_EQ(trace.substr(0, restored.size()), restored)
+            << "expected the point beside the player restored\n"
+            << run.LogText();
+        for (const BoxSeen& box : run.boxes) {
+            EXPECT_NE(box.text, "Playlist changed, plugin disabled.") << run.LogText();
+        }
+        const std::string beside = AnsiPath(run.folder + "\\" + kBesideIni);
+        const std::vector<PlayerEvent> writes = run.All("profile-call");
+        const PlayerEvent* last = nullptr;
+        for (const PlayerEvent& call : writes) {
+            if (call.Field("name").rfind("Write", 0) == 0) {
+                last = &call;
+            }
+        }
+        ASSERT_NE(last, nullptr) << run.LogText();
+        EXPECT_EQ(last->Field("file"), beside) << "expected quit to save beside the player";
+        EXPECT_EQ(IniValue(run.ini, "Seek of File"), "83000") << run.ini;
+        EXPECT_EQ(IniValue(run.ini, "Enable Plugin"), "1") << run.ini;
+    }
+}
+
 } // namespace

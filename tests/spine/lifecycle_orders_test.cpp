@@ -202,26 +202,72 @@ TEST(LifecycleOrders, ConfigBeforeInitShowsTheStoredOptions) {
     EXPECT_TRUE(run.All("ini-write").empty()) << run.LogText();
 }
 
+// OK in a dialog opened before init: init reads the file (the point to go
+// back to) but keeps the options the user chose, here the plug-in switched on
+// and a longer fade, so it restores; quit stores them.
+TEST(LifecycleOrders, OptionsChosenBeforeInitHoldThroughIt) {
+    const std::string ini = VorlapIni(AcceptedMarkKeys({{"Enable Plugin", "0"}}));
+    PlayerRun run = RunPlayer(
+        OrderSetup("config-ok-then-init", ini,
+                   {"noinit", "at 200 config", "at 300 dialog " + Click(IDC_ENABLE_PLUGIN),
+                    "at 400 dialog " + Click(IDC_FADE_LONGER), "at 500 dialog " + Click(IDC_OK),
+                    "at 900 init", "quit 3500"}));
+    ExpectCleanEnd(run);
+    const size_t init = IndexOf(run, "init-call");
+    const size_t back = IndexOf(run, "init-return");
+    ASSERT_LT(back, run.events.size()) << run.LogText();
+    std::vector<std::string> trace;
+    for (size_t i = init; i < back; ++i) {
+        const PlayerEvent& event = run.events[i];
+        if (event.event == "msg") {
+            const std::string call = event.Field("call");
+            const bool argument = call == "U121" || call == "U106";
+            trace.push_back(argument ? call + ":" + event.Field("w") : call);
+        }
+    }
+    EXPECT_EQ(JoinTrace(trace), "U335 U125 U104 U250 U121:1 C40045 C40046 U125 U106:5000 C40045")
+        << "expected init to restore with the plug-in switched on\n"
+        << run.LogText();
+    EXPECT_GT(WorkerMessagesBetween(run, back, IndexOf(run, "quit-call")), 0u)
+        << "expected the session tracked\n"
+        << run.LogText();
+    EXPECT_EQ(IniValue(run.ini, "Enable Plugin"), "1") << run.ini;
+    EXPECT_EQ(IniValue(run.ini, "Fade time"), "3") << run.ini;
+}
+
+// A second Configure while the dialog is open behind the player's
+// preferences brings that dialog to the front instead of opening another.
 TEST(LifecycleOrders, ConfigInsideConfigLeavesTheOpenDialogWorking) {
     PlayerRun run = RunPlayer(
         OrderSetup("config-twice", kDisabledIni,
-                   {"at 200 config", "at 400 config", "at 600 dialog " + Click(IDC_FADE_LONGER),
+                   {"at 200 config", "at 300 prefs", "at 350 dialog dump", "at 400 config",
+                    "at 500 dialog dump", "at 600 dialog " + Click(IDC_FADE_LONGER),
                     "at 700 dialog dump", "at 800 dialog close", "quit 1100"}));
     ExpectCleanEnd(run);
+    const std::vector<PlayerEvent> windows = run.All("dialog-window");
+    ASSERT_EQ(windows.size(), 3u) << run.LogText();
+    EXPECT_EQ(windows[0].Field("in-front"), "0")
+        << "expected the preferences over the dialog before the second config\n"
+        << run.LogText();
+    EXPECT_EQ(windows[1].Field("in-front"), "1")
+        << "expected the second config to bring the dialog to the front\n"
+        << run.LogText();
+    EXPECT_EQ(windows[1].Field("foreground"), "1") << run.LogText();
     const std::vector<size_t> calls = IndexesOf(run, "config-call");
     const std::vector<size_t> returns = IndexesOf(run, "config-return");
     ASSERT_EQ(calls.size(), 2u) << run.LogText();
     ASSERT_EQ(returns.size(), 2u) << run.LogText();
-    const std::vector<size_t> actions = IndexesOf(run, "dialog");
-    ASSERT_FALSE(actions.empty()) << run.LogText();
-    EXPECT_LT(returns[0], actions[0]) << "expected the second config to return at once\n"
-                                      << run.LogText();
+    EXPECT_LT(returns[0], IndexOf(run, "dialog", calls[1]))
+        << "expected the second config to return at once\n"
+        << run.LogText();
     for (const PlayerEvent& action : run.All("dialog")) {
         EXPECT_EQ(action.Field("open"), "1") << "expected one dialog open\n" << run.LogText();
     }
     bool label = false;
-    for (const PlayerEvent& control : run.All("dialog-control")) {
-        if (control.Number("id") == IDC_FADE_TIME_LABEL) {
+    const size_t arrow = IndexOf(run, "dialog", IndexOf(run, "dialog", calls[1]) + 1);
+    for (size_t i = arrow; i < run.events.size(); ++i) {
+        const PlayerEvent& control = run.events[i];
+        if (control.event == "dialog-control" && control.Number("id") == IDC_FADE_TIME_LABEL) {
             label = true;
             EXPECT_EQ(control.Field("text"), "Fade time: 08 sec")
                 << "expected the open dialog's label to follow its arrow";

@@ -5,6 +5,8 @@
 // stop. Also the frozen ramp of a zero-length fade, which must rest.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
 
 #include "gen_vorlap/resource.h"
@@ -138,6 +140,76 @@ TEST(QuitMoments, WindowThatStopsAnsweringLeavesNoCrash) {
         EXPECT_NE(run.events[i].event, "ini-write")
             << "expected no INI write after quit, got " << run.log[i] << Story(run);
     }
+}
+
+// The player keeps the worker's second position query waiting while it
+// answers everything else, past the stop's limit: quit gives up on the
+// worker, a second session starts (the plug-in switched off in the dialog
+// first, so that session's worker never runs), and only then does the held
+// query get its answer. The old worker must take nothing of it into the
+// mark the second quit saves, and the first quit must leave the mixer open,
+// as the worker might still be inside a call on it.
+TEST(QuitMoments, AStopThatRanOutOfTimeLeavesTheMarkAndTheMixer) {
+    std::vector<std::string> lines = ConfirmLines(2300, {IDC_ENABLE_PLUGIN});
+    lines.insert(lines.end(), {"mixer watch", "calls watch", "hold-answer U105 2", "at 3000 quit",
+                               "at 13500 init", "at 14500 release", "quit 17000"});
+    PlayerRun run = RunPlayer(WorkerSetup("moment-held-answer", {}, lines));
+    ASSERT_EQ(run.exitCode, 0) << Story(run);
+    const std::vector<size_t> quitCalls = IndexesOf(run, "quit-call");
+    const std::vector<size_t> quitReturns = IndexesOf(run, "quit-return");
+    ASSERT_GE(quitReturns.size(), 2u) << Story(run);
+    const size_t released = IndexOf(run, "answer-released");
+    const size_t secondInit = NthIndexOf(run, "init-return", 1);
+    ASSERT_TRUE(quitReturns[0] < secondInit && secondInit < released)
+        << "expected the held answer let go after the second init" << Story(run);
+    const long worker = WorkerThread(run);
+    EXPECT_GT(ThreadEndIndex(run, worker), released)
+        << "expected the first quit to give up on the worker" << Story(run);
+
+    // The first quit saved the last poll the worker took; the second session
+    // read it and saved it again, unchanged by the answer that came later.
+    const std::vector<WorkerPoll> polls = WorkerPolls(run);
+    ASSERT_FALSE(polls.empty()) << Story(run);
+    EXPECT_EQ(FileMark(run.ini),
+              (Mark{polls.front().state, polls.front().index, polls.front().position}))
+        << "expected the mark of the first poll, got " << Describe(FileMark(run.ini)) << Story(run);
+    for (size_t i = quitReturns[0]; i < run.events.size(); ++i) {
+        const PlayerEvent& event = run.events[i];
+        EXPECT_FALSE(event.event == "ini-write" && event.Field("from") != "host")
+            << "expected no write of the old worker, got " << run.log[i] << Story(run);
+    }
+
+    size_t closes = 0;
+    for (size_t i = quitCalls[0]; i < quitReturns[0]; ++i) {
+        const PlayerEvent& event = run.events[i];
+        closes += event.event == "mixer-call" && event.Field("name") == "mixerClose" ? 1 : 0;
+    }
+    EXPECT_EQ(closes, 0u) << "expected the first quit to leave the mixer open" << Story(run);
+}
+
+// The worker runs at normal priority: created suspended, never lowered, in
+// the fade as in tracking.
+TEST(QuitMoments, TheWorkerRunsAtNormalPriority) {
+    PlayerRun run =
+        RunPlayer(WorkerSetup("moment-priority", {{"FadeIn", "1"}, {"Fade time", "2"}},
+                              {"calls watch", "at 600 stats", "at 4500 stats", "quit 5000"}));
+    ASSERT_EQ(run.exitCode, 0) << Story(run);
+    const long worker = WorkerThread(run);
+    const PlayerEvent* create = run.First("thread-call");
+    ASSERT_TRUE(create != nullptr && create->Field("name") == "CreateThread") << Story(run);
+    EXPECT_EQ(create->Number("flags") & CREATE_SUSPENDED, CREATE_SUSPENDED) << Story(run);
+    for (const PlayerEvent& call : run.All("thread-call")) {
+        EXPECT_NE(call.Field("name"), "SetThreadPriority") << Story(run);
+    }
+    std::vector<long> priorities;
+    for (const PlayerEvent& event : run.All("stats-thread")) {
+        if (event.Number("tid") == worker) {
+            priorities.push_back(event.Number("priority"));
+        }
+    }
+    const std::vector<long> expected = {THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_NORMAL};
+    EXPECT_EQ(priorities, expected)
+        << "expected normal priority in the fade and in tracking" << Story(run);
 }
 
 // A fade time of 0 from the file, the plug-in disabled in the dialog while

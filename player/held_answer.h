@@ -1,0 +1,14 @@
+// hold-answer: one query of the plug-in's other threads waits for its answer
+// until the script's "release", while the player's window goes on answering
+// everything else, as a player busy in a modal loop of its own may leave a
+// thread's message waiting.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Redirects the DLL's SendMessageA; false when it does not import it.
+bool HoldAnswer(HMODULE plugin, DWORD windowThread, const std::string& call, int count);
+// Lets the held query go to the window (also before it came).
+void ReleaseHeldAnswer();
