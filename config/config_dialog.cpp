@@ -4,8 +4,8 @@
 #include "config/fade_time_label.h"
 #include "gen_vorlap/resource.h"
 #include "settings/settings.h"
-#include "shell/host_player.h"
-#include "shell/plugin_module.h"
+#include "host/host_player.h"
+#include "host/plugin_module.h"
 #include "tracking/tracker_worker.h"
 #include "vorlap_version.h"
 

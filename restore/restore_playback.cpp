@@ -5,7 +5,7 @@
 
 #include "restore/song_name.h"
 #include "settings/settings.h"
-#include "shell/host_player.h"
+#include "host/host_player.h"
 #include "tracking/speaker_volume.h"
 #include "vorlap_version.h"
 

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "settings/settings_file.h"
-#include "shell/host_player.h"
+#include "host/host_player.h"
 
 static bool IsBlank(char c) {
     return (unsigned char)c <= 0x20;

@@ -7,7 +7,7 @@
 #include "restore/song_name.h"
 #include "settings/playback_point.h"
 #include "settings/settings_file.h"
-#include "shell/host_player.h"
+#include "host/host_player.h"
 #include "shell/plugin_descriptor.h"
 #include "tracking/speaker_volume.h"
 #include "tracking/tracker_worker.h"

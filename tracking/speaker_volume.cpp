@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "shell/host_player.h"
+#include "host/host_player.h"
 #include "vorlap_version.h"
 
 static_assert(sizeof(MIXERCAPSA) == 48, "MIXERCAPSA is 48 bytes");

@@ -4,7 +4,7 @@
 
 #include "restore/song_name.h"
 #include "settings/settings_file.h"
-#include "shell/host_player.h"
+#include "host/host_player.h"
 #include "tracking/speaker_volume.h"
 
 static const DWORD kTrackingPeriod = 2000;

@@ -15,7 +15,7 @@
 
 #include "restore/restore_playback.h"
 #include "settings/settings.h"
-#include "shell/host_player.h"
+#include "host/host_player.h"
 
 namespace {
 

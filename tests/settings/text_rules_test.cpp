@@ -13,7 +13,7 @@
 #include "settings/int_syntax.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
-#include "shell/host_player.h"
+#include "host/host_player.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/host_player.h"
+#include "host/host_player.h"
 
 static HWND g_hostWindow;
 

@@ -1,4 +1,4 @@
-#include "shell/plugin_module.h"
+#include "host/plugin_module.h"
 
 // Provided by the linker (MinGW and MSVC alike): the base of this module.
 extern "C" IMAGE_DOS_HEADER __ImageBase;
