@@ -60,8 +60,8 @@ bool FormatSettingsSection(const PluginSettings& settings, const PlaybackMark& m
     NumberLine(&out, "Winamp Status", mark.Status);
     NumberLine(&out, "Playlist Position", mark.PlaylistPosition);
     NumberLine(&out, "Seek of File", mark.SeekOfFile);
-    Line(&out, "Last Song Name", quoted);
     NumberLine(&out, "Fade time", settings.FadeTime);
+    Line(&out, "Last Song Name", quoted);
     if (!out.fits) {
         return false;
     }

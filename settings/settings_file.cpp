@@ -91,9 +91,9 @@ bool LoadSettings() {
     mark.Status = ReadIniInt(s, "Winamp Status", PlayStateStopped);
     mark.PlaylistPosition = ReadIniInt(s, "Playlist Position", 0);
     mark.SeekOfFile = ReadIniInt(s, "Seek of File", 0);
+    settings.FadeTime = (uint8_t)(ReadIniInt(s, "Fade time", 2) & 0xFF);
     ReadIniString(s, "Last Song Name", "", mark.LastSongName);
     lstrcpynA(g_storedSongName, mark.LastSongName, sizeof(g_storedSongName));
-    settings.FadeTime = (uint8_t)(ReadIniInt(s, "Fade time", 2) & 0xFF);
     return HasSettingsSection(g_iniPath);
 }
 

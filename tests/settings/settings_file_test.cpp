@@ -116,12 +116,17 @@ TEST_F(SettingsFile, SaveWritesTheTenKeysInOrder) {
     std::strcpy(g_playbackMark.LastSongName, "not the name SaveSettings is given");
     SaveSettings("'8. Song'");
     const std::vector<std::string> expected = {
-        "[Vorlap]",           "Enable Plugin=1",
-        "Just Start Play=0",  "Check for Song Name=1",
-        "FadeIn=0",           "Mode=0",
-        "Winamp Status=3",    "Playlist Position=7",
-        "Seek of File=83000", "Last Song Name=\"'8. Song'\"",
+        "[Vorlap]",
+        "Enable Plugin=1",
+        "Just Start Play=0",
+        "Check for Song Name=1",
+        "FadeIn=0",
+        "Mode=0",
+        "Winamp Status=3",
+        "Playlist Position=7",
+        "Seek of File=83000",
         "Fade time=5",
+        "Last Song Name=\"'8. Song'\"",
     };
     EXPECT_EQ(expected, FileLines()) << "file:\n" << FileText();
 }
@@ -377,6 +382,14 @@ std::string OtherSections(const std::string& text) {
     return kept;
 }
 
+std::vector<std::string> KeyNames(const std::vector<std::pair<std::string, std::string>>& keys) {
+    std::vector<std::string> names;
+    for (const auto& key : keys) {
+        names.push_back(key.first);
+    }
+    return names;
+}
+
 // The writes a save used to make, one profile call per key: the nine keys,
 // then the song name.
 void SaveKeyByKey(const char* songName) {
@@ -397,14 +410,19 @@ void SaveKeyByKey(const char* songName) {
 
 // One write of the whole section leaves the file as the ten key-by-key
 // writes did: every key with the same value as the file holds it (quotes
-// included) and as it reads back, and the other sections as they were. When
-// the section already holds the ten keys in reading order, the files are the
-// same byte for byte.
+// included) and as it reads back, in the order they give a new section, and
+// the other sections as they were. When the section already holds the ten
+// keys in that order, the files are the same byte for byte.
 TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
+    DeleteFileA(IniPath());
+    SaveKeyByKey("Song");
+    const std::vector<std::string> keyByKeyOrder = KeyNames(RawSection());
+    EXPECT_EQ(KeyNames(DefaultKeys()), keyByKeyOrder)
+        << "expected the harness's keys in the order of the key-by-key writes";
     const std::string tenKeys = "[Vorlap]\r\nEnable Plugin=0\r\nJust Start Play=1\r\n"
                                 "Check for Song Name=0\r\nFadeIn=0\r\nMode=7\r\n"
                                 "Winamp Status=3\r\nPlaylist Position=4\r\nSeek of File=5\r\n"
-                                "Last Song Name=Old\r\nFade time=6\r\n";
+                                "Fade time=6\r\nLast Song Name=Old\r\n";
     const std::string other = "[Winamp]\r\nskin=Base\r\n";
     const std::string last = "[gen_other]\r\nLast Song Name=other's\r\n";
     const struct {
@@ -472,7 +490,7 @@ TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
                 EXPECT_EQ(byKey, bySection) << where;
             }
             EXPECT_EQ(OtherSections(byKey), OtherSections(bySection)) << where;
-            EXPECT_EQ(bySectionRaw.size(), 10u) << where << "\n" << bySection;
+            EXPECT_EQ(KeyNames(bySectionRaw), keyByKeyOrder) << where << "\n" << bySection;
             for (size_t i = 0; i < 10; ++i) {
                 const std::string name = DefaultKeys()[i].first;
                 const char* key = name.c_str();
