@@ -99,7 +99,7 @@ static void TrackOnce(HANDLE stop) {
     if (g_pluginSettings.Mode != SaveWhilePlaying || Stopping(stop)) {
         return;
     }
-    SaveSettingsAndSongName(g_pluginSettings.CheckSongName != 0);
+    SaveChangedSettingsAndSongName(g_pluginSettings.CheckSongName != 0);
 }
 
 static DWORD WINAPI TrackerMain(void* parameter) {

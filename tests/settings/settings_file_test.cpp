@@ -505,6 +505,85 @@ TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
     }
 }
 
+// The file's section replaced behind the plug-in's back: a save that writes
+// shows as the plug-in's section back in place, one that writes nothing as
+// this text left alone.
+const char kElsewhere[] = "[Vorlap]\r\nChanged=behind the plug-in's back\r\n";
+
+bool Wrote(void (*save)(const char*), const char* songName) {
+    WriteFile(kElsewhere);
+    save(songName);
+    return FileText() != kElsewhere;
+}
+
+// The worker's save leaves the file alone when the section would come out
+// as the load read it, and only when the file held it in the very form a
+// write gives; quit's save writes all the same.
+TEST_F(SettingsFile, ChangedSaveSkipsTheSectionAsTheLoadReadIt) {
+    g_pluginSettings = {1, 0, 1, 0, SaveWhilePlaying, 5};
+    g_playbackMark.Status = PlayStatePaused;
+    g_playbackMark.PlaylistPosition = 7;
+    g_playbackMark.SeekOfFile = 125;
+    SaveSettings("'Round Midnight'");
+    const std::string written = FileText();
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = written;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        bool wrote;
+    } cases[] = {
+        {"as a write leaves it", written, false},
+        {"another section after it", written + "[gen_other]\r\nMode=4\r\n", false},
+        {"a number in hex", replaced("Seek of File=125", "Seek of File=$7D"), true},
+        {"quotes the read drops", replaced("\"'Round Midnight'\"", "\"Round Midnight\""), true},
+        {"two keys swapped", replaced("FadeIn=0\r\nMode=0", "Mode=0\r\nFadeIn=0"), true},
+        {"a key more", written + "Extra=1\r\n", true},
+        {"no section", "[Other]\r\nMode=0\r\n", true},
+    };
+    for (const auto& c : cases) {
+        WriteFile(c.text);
+        Scribble();
+        LoadSettings();
+        EXPECT_EQ(c.wrote, Wrote(SaveChangedSettings, StoredSongName()))
+            << "the worker's save after a load of the file with " << c.name << ":\n"
+            << c.text;
+        WriteFile(c.text);
+        LoadSettings();
+        EXPECT_TRUE(Wrote(SaveSettings, StoredSongName())) << "quit's save, " << c.name;
+    }
+}
+
+// After a write the worker's save skips the same section again and writes
+// any change, also one to the song name alone; a write that failed counts
+// as none.
+TEST_F(SettingsFile, ChangedSaveFollowsItsOwnWrites) {
+    LoadSettings();
+    g_pluginSettings = {1, 0, 1, 0, SaveWhilePlaying, 5};
+    g_playbackMark.Status = PlayStatePaused;
+    g_playbackMark.SeekOfFile = 83000;
+    EXPECT_TRUE(Wrote(SaveChangedSettings, "Song")) << "the first save, nothing known";
+    EXPECT_FALSE(Wrote(SaveChangedSettings, "Song")) << "the same section again";
+    g_pluginSettings.FadeIn = 1;
+    EXPECT_TRUE(Wrote(SaveChangedSettings, "Song")) << "an option changed";
+    EXPECT_TRUE(Wrote(SaveChangedSettings, "Other Song")) << "the name changed";
+    EXPECT_TRUE(Wrote(SaveSettings, "Other Song")) << "quit's save of the same section";
+    EXPECT_FALSE(Wrote(SaveChangedSettings, "Other Song")) << "the same section after quit's";
+
+    WriteFile(kElsewhere);
+    HANDLE holder = CreateFileA(IniPath(), GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, 0);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    g_playbackMark.SeekOfFile = 85000;
+    SaveChangedSettings("Other Song");
+    CloseHandle(holder);
+    ASSERT_EQ(kElsewhere, FileText()) << "expected the held file left alone";
+    EXPECT_TRUE(Wrote(SaveChangedSettings, "Other Song")) << "the section whose write failed";
+}
+
 // Without a new name the section write keeps the one the file last held,
 // as loaded, and after a write, as written.
 TEST_F(SettingsFile, StoredSongNameFollowsTheFile) {
