@@ -108,12 +108,20 @@ void CaptureSongName(char* name, size_t size) {
     CutSongName(title, name, size);
 }
 
-void SaveSettingsAndSongName(bool newName) {
+static void SaveWithSongName(bool newName, void (*save)(const char* songName)) {
     if (!newName) {
-        SaveSettings(StoredSongName());
+        save(StoredSongName());
         return;
     }
     char trimmed[kSongNameSize];
     TrimBlanks(g_playbackMark.LastSongName, trimmed, sizeof(trimmed));
-    SaveSettings(trimmed);
+    save(trimmed);
+}
+
+void SaveSettingsAndSongName(bool newName) {
+    SaveWithSongName(newName, SaveSettings);
+}
+
+void SaveChangedSettingsAndSongName(bool newName) {
+    SaveWithSongName(newName, SaveChangedSettings);
 }

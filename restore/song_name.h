@@ -24,3 +24,6 @@ void CaptureSongName(char* name, size_t size);
 // Writes the settings and the mark in one go; "Last Song Name" is TrimBlanks
 // of the remembered song name when newName, else what the file last held.
 void SaveSettingsAndSongName(bool newName);
+// The same through SaveChangedSettings: the worker's cycle, which leaves the
+// file alone when the section would come out as the file already holds it.
+void SaveChangedSettingsAndSongName(bool newName);

@@ -60,11 +60,31 @@ bool FormatSettingsSection(const PluginSettings& settings, const PlaybackMark& m
     NumberLine(&out, "Winamp Status", mark.Status);
     NumberLine(&out, "Playlist Position", mark.PlaylistPosition);
     NumberLine(&out, "Seek of File", mark.SeekOfFile);
-    Line(&out, "Last Song Name", quoted);
     NumberLine(&out, "Fade time", settings.FadeTime);
+    Line(&out, "Last Song Name", quoted);
     if (!out.fits) {
         return false;
     }
     *out.at = '\0';
+    return true;
+}
+
+size_t SectionTextLength(const char* text) {
+    const char* at = text;
+    while (*at != '\0') {
+        at += strlen(at) + 1;
+    }
+    return (size_t)(at - text);
+}
+
+bool SameSectionText(const char* a, const char* b) {
+    // Byte by byte, to stop at the first difference: b is never read past
+    // its own closing NUL.
+    const size_t length = SectionTextLength(a);
+    for (size_t i = 0; i <= length; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
     return true;
 }

@@ -19,3 +19,9 @@ const int kSectionTextSize = 160 + 5 * kIniIntTextSize + 4 * 2 + kIniValueSize +
 // fit (a song name longer than the file hands back).
 bool FormatSettingsSection(const PluginSettings& settings, const PlaybackMark& mark,
                            const char* songName, char* text, size_t size);
+
+// The bytes of a section text before its closing NUL, which is the count the
+// profile function that reads a whole section returns.
+size_t SectionTextLength(const char* text);
+// Whether the two section texts hold the same lines in the same order.
+bool SameSectionText(const char* a, const char* b);

@@ -15,6 +15,13 @@ static char g_iniPath[kIniPathSize];
 // "Last Song Name" as the file was last given it (loaded or written): what a
 // write of the whole section keeps when the worker has no new name for it.
 static char g_storedSongName[kIniValueSize];
+// The section as this session knows the file holds it, in the form a write
+// gives: the text of the last write that succeeded, or the one LoadSettings
+// read when it was already in that form; empty when not known. Each rewrite
+// of the shared file costs a reread, a rewrite and the virus scanner's look,
+// so a cycle that would write this text again writes nothing. Touched by
+// the player's thread at init and quit and by the worker in between.
+static char g_knownSection[kSectionTextSize];
 
 static void BuildHostIniPath(char* iniPath) {
     char hostPath[kHostPathSize];
@@ -80,6 +87,21 @@ void WriteIniBool(const char* section, const char* key, uint8_t flag) {
     WritePrivateProfileStringA(section, key, flag ? "1" : "0", g_iniPath);
 }
 
+// Reads the section's lines as the file holds them and keeps them as known
+// when they are what a write of the values just loaded would give. True when
+// the section has a line: a cut-off answer still counts its bytes.
+static bool ReadKnownSection() {
+    const DWORD length = GetPrivateProfileSectionA(kSettingsSection, g_knownSection,
+                                                   sizeof(g_knownSection), g_iniPath);
+    char loaded[kSectionTextSize];
+    if (!FormatSettingsSection(g_pluginSettings, g_playbackMark, g_storedSongName, loaded,
+                               sizeof(loaded)) ||
+        !SameSectionText(loaded, g_knownSection)) {
+        g_knownSection[0] = '\0';
+    }
+    return length > 0;
+}
+
 bool LoadSettings() {
     const char* s = kSettingsSection;
     PluginSettings& settings = g_pluginSettings;
@@ -92,13 +114,13 @@ bool LoadSettings() {
     mark.Status = ReadIniInt(s, "Winamp Status", PlayStateStopped);
     mark.PlaylistPosition = ReadIniInt(s, "Playlist Position", 0);
     mark.SeekOfFile = ReadIniInt(s, "Seek of File", 0);
+    settings.FadeTime = (uint8_t)(ReadIniInt(s, "Fade time", 2) & 0xFF);
     ReadIniString(s, "Last Song Name", "", mark.LastSongName);
     lstrcpynA(g_storedSongName, mark.LastSongName, sizeof(g_storedSongName));
-    settings.FadeTime = (uint8_t)(ReadIniInt(s, "Fade time", 2) & 0xFF);
-    return HasSettingsSection(g_iniPath);
+    return ReadKnownSection();
 }
 
-void SaveSettings(const char* songName) {
+static void WriteSection(const char* songName, bool evenUnchanged) {
     // One write of the whole section: the profile functions rewrite the
     // shared file on every call, so ten keys one by one cost ten rewrites.
     char section[kSectionTextSize];
@@ -106,10 +128,26 @@ void SaveSettings(const char* songName) {
                                sizeof(section))) {
         return;
     }
-    WritePrivateProfileSectionA(kSettingsSection, section, g_iniPath);
     if (songName != g_storedSongName) {
         lstrcpynA(g_storedSongName, songName, sizeof(g_storedSongName));
     }
+    if (!evenUnchanged && SameSectionText(section, g_knownSection)) {
+        return;
+    }
+    if (!WritePrivateProfileSectionA(kSettingsSection, section, g_iniPath)) {
+        // A write that failed may have left the file in any state.
+        g_knownSection[0] = '\0';
+        return;
+    }
+    memcpy(g_knownSection, section, SectionTextLength(section) + 1);
+}
+
+void SaveSettings(const char* songName) {
+    WriteSection(songName, true);
+}
+
+void SaveChangedSettings(const char* songName) {
+    WriteSection(songName, false);
 }
 
 void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName) {

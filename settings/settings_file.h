@@ -34,6 +34,10 @@ bool LoadSettings();
 // The ten keys in one write that replaces the whole section, "Last Song
 // Name" holding songName; other sections stay as they are.
 void SaveSettings(const char* songName);
+// SaveSettings unless the section's text is the one the file holds as far as
+// this session knows: the last one written, or the one LoadSettings read
+// when a write would have given the same text.
+void SaveChangedSettings(const char* songName);
 // One poll of the worker into g_playbackMark: the player's index, position
 // and play state, and the untrimmed song name unless songName is null.
 void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName);

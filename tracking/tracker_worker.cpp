@@ -174,7 +174,7 @@ static void TrackOnce(HANDLE stop) {
         UpdatePlaybackMark(index, position, state, withName ? name : 0);
     }
     if (g_pluginSettings.Mode == SaveWhilePlaying && !Stopping(stop)) {
-        SaveSettingsAndSongName(g_pluginSettings.CheckSongName != 0);
+        SaveChangedSettingsAndSongName(g_pluginSettings.CheckSongName != 0);
     }
     UnlockGate();
 }

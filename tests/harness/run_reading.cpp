@@ -106,8 +106,8 @@ IniKeys DefaultKeys() {
         {"Winamp Status", "0"},
         {"Playlist Position", "0"},
         {"Seek of File", "0"},
-        {"Last Song Name", ""},
         {"Fade time", "2"},
+        {"Last Song Name", ""},
     };
 }
 

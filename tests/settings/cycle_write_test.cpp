@@ -1,7 +1,7 @@
-// What the worker's save-while-playing cycle does to the shared file, with
-// the shipped DLL in the simulated player: one profile write a cycle, of the
-// whole section, from the worker's thread, and nothing else of the file
-// touched.
+// What the worker's save-while-playing cycle does to the shared file while
+// the player plays, with the shipped DLL in the simulated player: one
+// profile write a cycle, of the whole section, from the worker's thread, and
+// nothing else of the file touched.
 #include <gtest/gtest.h>
 
 #include <string>

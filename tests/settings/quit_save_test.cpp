@@ -102,8 +102,8 @@ TEST(QuitSave, StoresTheTrackedPointAndTheTrimmedTitleName) {
     EXPECT_EQ("1", got[6].second);
     long seek = std::stol(got[7].second);
     EXPECT_GE(seek, 5000) << "expected the position reached after the jump to 5000";
-    EXPECT_EQ("2. Caf\xE9 del Mar - Sol", got[8].second) << run.LogText();
-    EXPECT_EQ("3", got[9].second);
+    EXPECT_EQ("3", got[8].second);
+    EXPECT_EQ("2. Caf\xE9 del Mar - Sol", got[9].second) << run.LogText();
 }
 
 // No Plugins folder: every write fails, the player still shuts down cleanly

@@ -116,12 +116,17 @@ TEST_F(SettingsFile, SaveWritesTheTenKeysInOrder) {
     std::strcpy(g_playbackMark.LastSongName, "not the name SaveSettings is given");
     SaveSettings("'8. Song'");
     const std::vector<std::string> expected = {
-        "[Vorlap]",           "Enable Plugin=1",
-        "Just Start Play=0",  "Check for Song Name=1",
-        "FadeIn=0",           "Mode=0",
-        "Winamp Status=3",    "Playlist Position=7",
-        "Seek of File=83000", "Last Song Name=\"'8. Song'\"",
+        "[Vorlap]",
+        "Enable Plugin=1",
+        "Just Start Play=0",
+        "Check for Song Name=1",
+        "FadeIn=0",
+        "Mode=0",
+        "Winamp Status=3",
+        "Playlist Position=7",
+        "Seek of File=83000",
         "Fade time=5",
+        "Last Song Name=\"'8. Song'\"",
     };
     EXPECT_EQ(expected, FileLines()) << "file:\n" << FileText();
 }
@@ -377,6 +382,14 @@ std::string OtherSections(const std::string& text) {
     return kept;
 }
 
+std::vector<std::string> KeyNames(const std::vector<std::pair<std::string, std::string>>& keys) {
+    std::vector<std::string> names;
+    for (const auto& key : keys) {
+        names.push_back(key.first);
+    }
+    return names;
+}
+
 // The writes a save used to make, one profile call per key: the nine keys,
 // then the song name.
 void SaveKeyByKey(const char* songName) {
@@ -397,14 +410,19 @@ void SaveKeyByKey(const char* songName) {
 
 // One write of the whole section leaves the file as the ten key-by-key
 // writes did: every key with the same value as the file holds it (quotes
-// included) and as it reads back, and the other sections as they were. When
-// the section already holds the ten keys in reading order, the files are the
-// same byte for byte.
+// included) and as it reads back, in the order they give a new section, and
+// the other sections as they were. When the section already holds the ten
+// keys in that order, the files are the same byte for byte.
 TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
+    DeleteFileA(IniPath());
+    SaveKeyByKey("Song");
+    const std::vector<std::string> keyByKeyOrder = KeyNames(RawSection());
+    EXPECT_EQ(KeyNames(DefaultKeys()), keyByKeyOrder)
+        << "expected the harness's keys in the order of the key-by-key writes";
     const std::string tenKeys = "[Vorlap]\r\nEnable Plugin=0\r\nJust Start Play=1\r\n"
                                 "Check for Song Name=0\r\nFadeIn=0\r\nMode=7\r\n"
                                 "Winamp Status=3\r\nPlaylist Position=4\r\nSeek of File=5\r\n"
-                                "Last Song Name=Old\r\nFade time=6\r\n";
+                                "Fade time=6\r\nLast Song Name=Old\r\n";
     const std::string other = "[Winamp]\r\nskin=Base\r\n";
     const std::string last = "[gen_other]\r\nLast Song Name=other's\r\n";
     const struct {
@@ -472,7 +490,7 @@ TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
                 EXPECT_EQ(byKey, bySection) << where;
             }
             EXPECT_EQ(OtherSections(byKey), OtherSections(bySection)) << where;
-            EXPECT_EQ(bySectionRaw.size(), 10u) << where << "\n" << bySection;
+            EXPECT_EQ(KeyNames(bySectionRaw), keyByKeyOrder) << where << "\n" << bySection;
             for (size_t i = 0; i < 10; ++i) {
                 const std::string name = DefaultKeys()[i].first;
                 const char* key = name.c_str();
@@ -485,6 +503,85 @@ TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
             }
         }
     }
+}
+
+// The file's section replaced behind the plug-in's back: a save that writes
+// shows as the plug-in's section back in place, one that writes nothing as
+// this text left alone.
+const char kElsewhere[] = "[Vorlap]\r\nChanged=behind the plug-in's back\r\n";
+
+bool Wrote(void (*save)(const char*), const char* songName) {
+    WriteFile(kElsewhere);
+    save(songName);
+    return FileText() != kElsewhere;
+}
+
+// The worker's save leaves the file alone when the section would come out
+// as the load read it, and only when the file held it in the very form a
+// write gives; quit's save writes all the same.
+TEST_F(SettingsFile, ChangedSaveSkipsTheSectionAsTheLoadReadIt) {
+    g_pluginSettings = {1, 0, 1, 0, SaveWhilePlaying, 5};
+    g_playbackMark.Status = PlayStatePaused;
+    g_playbackMark.PlaylistPosition = 7;
+    g_playbackMark.SeekOfFile = 125;
+    SaveSettings("'Round Midnight'");
+    const std::string written = FileText();
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = written;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        bool wrote;
+    } cases[] = {
+        {"as a write leaves it", written, false},
+        {"another section after it", written + "[gen_other]\r\nMode=4\r\n", false},
+        {"a number in hex", replaced("Seek of File=125", "Seek of File=$7D"), true},
+        {"quotes the read drops", replaced("\"'Round Midnight'\"", "\"Round Midnight\""), true},
+        {"two keys swapped", replaced("FadeIn=0\r\nMode=0", "Mode=0\r\nFadeIn=0"), true},
+        {"a key more", written + "Extra=1\r\n", true},
+        {"no section", "[Other]\r\nMode=0\r\n", true},
+    };
+    for (const auto& c : cases) {
+        WriteFile(c.text);
+        Scribble();
+        LoadSettings();
+        EXPECT_EQ(c.wrote, Wrote(SaveChangedSettings, StoredSongName()))
+            << "the worker's save after a load of the file with " << c.name << ":\n"
+            << c.text;
+        WriteFile(c.text);
+        LoadSettings();
+        EXPECT_TRUE(Wrote(SaveSettings, StoredSongName())) << "quit's save, " << c.name;
+    }
+}
+
+// After a write the worker's save skips the same section again and writes
+// any change, also one to the song name alone; a write that failed counts
+// as none.
+TEST_F(SettingsFile, ChangedSaveFollowsItsOwnWrites) {
+    LoadSettings();
+    g_pluginSettings = {1, 0, 1, 0, SaveWhilePlaying, 5};
+    g_playbackMark.Status = PlayStatePaused;
+    g_playbackMark.SeekOfFile = 83000;
+    EXPECT_TRUE(Wrote(SaveChangedSettings, "Song")) << "the first save, nothing known";
+    EXPECT_FALSE(Wrote(SaveChangedSettings, "Song")) << "the same section again";
+    g_pluginSettings.FadeIn = 1;
+    EXPECT_TRUE(Wrote(SaveChangedSettings, "Song")) << "an option changed";
+    EXPECT_TRUE(Wrote(SaveChangedSettings, "Other Song")) << "the name changed";
+    EXPECT_TRUE(Wrote(SaveSettings, "Other Song")) << "quit's save of the same section";
+    EXPECT_FALSE(Wrote(SaveChangedSettings, "Other Song")) << "the same section after quit's";
+
+    WriteFile(kElsewhere);
+    HANDLE holder = CreateFileA(IniPath(), GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, 0);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    g_playbackMark.SeekOfFile = 85000;
+    SaveChangedSettings("Other Song");
+    CloseHandle(holder);
+    ASSERT_EQ(kElsewhere, FileText()) << "expected the held file left alone";
+    EXPECT_TRUE(Wrote(SaveChangedSettings, "Other Song")) << "the section whose write failed";
 }
 
 // Without a new name the section write keeps the one the file last held,

@@ -1,30 +1,38 @@
 // worker_bench [SECONDS]: runs the shipped DLL in the simulated player for a
 // minute (the worker's two-second pause is real time), in save-while-playing
-// mode with the song name (the costliest cycle: three queries, the title and
-// the section written) and in save-on-exit mode, beside a player without the
-// plug-in, and prints the worker's CPU time and profile writes (each one a
-// rewrite of the file) per cycle, the players' handle counts and private
-// memory at the start and the end, and the DLL's size.
+// mode with the song name and the player playing (the costliest cycle: three
+// queries, the title and the section written), paused and stopped, and in
+// save-on-exit mode, beside a player without the plug-in, and prints the
+// worker's CPU time and profile writes (each one a rewrite of the file) per
+// cycle, the players' handle counts and private memory at the start and the
+// end, and the DLL's size.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "worker_checks.h"
 
 struct Stats {
     bool found = false;
-    unsigned long long workerUs = 0; // the idle-priority thread
+    unsigned long long workerUs = 0; // the thread the DLL created
     unsigned long long otherUs = 0;  // any other thread the plug-in brought
     long long handles = 0;
     long long privateBytes = 0;
 };
 
+// The worker, as "calls watch" logs the DLL's CreateThread; 0 without it.
+static long WorkerThread(const PlayerRun& run) {
+    const std::vector<long> created = CreatedThreads(run);
+    return created.empty() ? 0 : created.front();
+}
+
 // The n-th "stats" line and the "stats-thread" lines logged just before it.
 static Stats ReadStats(const PlayerRun& run, int n) {
     Stats stats;
+    const long worker = WorkerThread(run);
     std::vector<const PlayerEvent*> threads;
     int seen = 0;
     for (const PlayerEvent& event : run.events) {
@@ -41,7 +49,7 @@ static Stats ReadStats(const PlayerRun& run, int n) {
         }
         for (const PlayerEvent* thread : threads) {
             const unsigned long long us = strtoull(thread->Field("cpu-us").c_str(), nullptr, 10);
-            (thread->Field("priority") == "-15" ? stats.workerUs : stats.otherUs) += us;
+            (thread->Number("tid") == worker ? stats.workerUs : stats.otherUs) += us;
         }
         // Wine answers neither the handle count nor PrivateUsage; the player
         // then also counts them the long way.
@@ -67,16 +75,27 @@ static long long FileSize(const std::string& path) {
     return ((long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
 }
 
-static PlayerSetup BenchSetup(const std::string& name, bool withPlugin, const char* mode,
-                              unsigned seconds) {
+struct BenchRun {
+    const char* name;
+    bool withPlugin;
+    const char* mode;   // "Mode"
+    const char* status; // "Winamp Status": the state the restore leaves the player in
+    // Logs the DLL's threads and writes ("calls watch"), which tells the
+    // worker's thread apart; the watch holds a handle and a thread of its own.
+    bool watched;
+};
+
+static PlayerSetup BenchSetup(const BenchRun& bench, unsigned seconds) {
     const unsigned first = 1000; // after the first poll
     const unsigned last = first + seconds * 1000;
     PlayerSetup setup;
-    setup.name = name;
-    setup.ini = VorlapIni(RestoringKeys({{"Mode", mode}}));
+    setup.name = std::string("bench-") + bench.name;
+    setup.ini = VorlapIni(RestoringKeys({{"Mode", bench.mode}, {"Winamp Status", bench.status}}));
     setup.script = ScenarioPlaylist();
-    setup.script.push_back("profile watch");
-    if (!withPlugin) {
+    if (bench.watched) {
+        setup.script.push_back("calls watch");
+    }
+    if (!bench.withPlugin) {
         setup.script.push_back("noplugin");
     }
     setup.script.push_back("at " + std::to_string(first) + " stats");
@@ -110,9 +129,9 @@ static Cycles CountCycles(const PlayerRun& run) {
             ++cycles.count;
         }
     }
-    for (const PlayerEvent& call : run.All("profile-call")) {
-        if (call.time > from && call.time <= to && call.Field("thread") == "other" &&
-            call.Field("name").rfind("Write", 0) == 0) {
+    const long worker = WorkerThread(run);
+    for (const PlayerEvent& write : run.All("ini-write")) {
+        if (write.time > from && write.time <= to && write.Number("caller") == worker) {
             ++cycles.writes;
         }
     }
@@ -139,27 +158,41 @@ static void PrintCycles(const char* mode, const Cycles& cycles) {
 
 int main(int argc, char** argv) {
     const unsigned seconds = argc > 1 ? (unsigned)atoi(argv[1]) : 62;
-    printf("Running three players for %u s: the plug-in in each save mode, and none...\n", seconds);
+    // Restored playing (1), paused (3) or stopped (0). The handles and the
+    // memory come from a run without the watch, beside one without the plug-in.
+    const BenchRun benches[] = {
+        {"while-playing", true, "0", "1", true}, {"while-paused", true, "0", "3", true},
+        {"while-stopped", true, "0", "0", true}, {"on-exit", true, "1", "1", true},
+        {"unwatched", true, "0", "1", false},    {"baseline", false, "0", "1", false},
+    };
+    const size_t count = sizeof(benches) / sizeof(benches[0]);
+    printf("Running %u players for %u s: the plug-in while playing, paused and stopped, on exit, "
+           "unwatched, and none...\n",
+           (unsigned)count, seconds);
     fflush(stdout);
-    PlayerRun whilePlaying, onExit, baseline;
-    std::thread second(
-        [&] { onExit = RunPlayer(BenchSetup("bench-on-exit", true, "1", seconds)); });
-    std::thread third(
-        [&] { baseline = RunPlayer(BenchSetup("bench-baseline", false, "0", seconds)); });
-    whilePlaying = RunPlayer(BenchSetup("bench-while-playing", true, "0", seconds));
-    second.join();
-    third.join();
-    if (!Measured(whilePlaying) || !Measured(onExit) || !Measured(baseline)) {
-        return 1;
+    std::vector<PlayerSetup> setups;
+    for (const BenchRun& bench : benches) {
+        setups.push_back(BenchSetup(bench, seconds));
     }
+    const std::vector<PlayerRun> runs = RunPlayers(setups, true);
+    for (const PlayerRun& run : runs) {
+        if (!Measured(run)) {
+            return 1;
+        }
+    }
+    const PlayerRun& whilePlaying = runs[0];
+    const PlayerRun& unwatched = runs[4];
+    const PlayerRun& baseline = runs[5];
 
-    const Stats start = ReadStats(whilePlaying, 0);
-    const Stats end = ReadStats(whilePlaying, 1);
+    const Stats workerStart = ReadStats(whilePlaying, 0);
+    const Stats workerEnd = ReadStats(whilePlaying, 1);
+    const Stats start = ReadStats(unwatched, 0);
+    const Stats end = ReadStats(unwatched, 1);
     const Stats baseStart = ReadStats(baseline, 0);
     const Stats baseEnd = ReadStats(baseline, 1);
     printf("\n| Figure | Start | End |\n|---|---|---|\n");
-    printf("| Worker CPU time, save-while-playing | %.1f ms | %.1f ms |\n", start.workerUs / 1000.0,
-           end.workerUs / 1000.0);
+    printf("| Worker CPU time, save-while-playing | %.1f ms | %.1f ms |\n",
+           workerStart.workerUs / 1000.0, workerEnd.workerUs / 1000.0);
     printf("| Player handles, with the plug-in | %lld | %lld |\n", start.handles, end.handles);
     printf("| Player handles, without it | %lld | %lld |\n", baseStart.handles, baseEnd.handles);
     printf("| Player private memory, with the plug-in | %s | %s |\n",
@@ -167,10 +200,12 @@ int main(int argc, char** argv) {
     printf("| Player private memory, without it | %s | %s |\n", Kib(baseStart.privateBytes).c_str(),
            Kib(baseEnd.privateBytes).c_str());
     printf("\n");
-    PrintCycles("save-while-playing", CountCycles(whilePlaying));
-    PrintCycles("save-on-exit", CountCycles(onExit));
+    PrintCycles("save-while-playing, playing", CountCycles(runs[0]));
+    PrintCycles("save-while-playing, paused", CountCycles(runs[1]));
+    PrintCycles("save-while-playing, stopped", CountCycles(runs[2]));
+    PrintCycles("save-on-exit", CountCycles(runs[3]));
     printf("Other threads started with the plug-in: %.1f ms CPU over the run\n",
-           (end.otherUs - start.otherUs) / 1000.0);
+           (workerEnd.otherUs - workerStart.otherUs) / 1000.0);
     printf("Handle growth: %+lld (without the plug-in %+lld)\n", end.handles - start.handles,
            baseEnd.handles - baseStart.handles);
     printf("Private memory growth: %+lld bytes (without the plug-in %+lld)\n",

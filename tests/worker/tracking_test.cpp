@@ -102,8 +102,7 @@ struct StoppedCase {
 class StoppedPlayerTest : public testing::TestWithParam<StoppedCase> {};
 
 // A player without a position (stopped: -1) leaves the mark as the last poll
-// that had one, with the state seen then, although the worker goes on
-// writing every cycle.
+// that had one, with the state seen then.
 TEST_P(StoppedPlayerTest, KeepsTheLastPositionSeen) {
     const StoppedCase& c = GetParam();
     std::vector<std::string> lines = c.lines;
