@@ -118,17 +118,18 @@ void ExpectRestoredAndSaved(const PlayerRun& run, int index, const std::string& 
     EXPECT_EQ(IniValue(run.ini, "Enable Plugin"), "1") << run.ini;
 }
 
-// The title turns every few tens of ms while the worker polls and saves
-// four times; each save holds the whole name, whatever the turn.
+// The title turns every few tens of ms while the worker polls four times;
+// each save holds the whole name, whatever the turn.
 TEST(ScrollingTitle, WorkerSavesTheWholeNameAtAnyTurn) {
     const struct {
         const char* name;
         const char* status;
         const char* scroll;
-        std::string ring; // the title while the worker polls, unturned
+        std::string ring;    // the title while the worker polls, unturned
+        bool writesEachPoll; // the position moves; paused, the section stays as it is
     } cases[] = {
-        {"Playing", "1", "scroll 31", std::string(kBravo) + " - Winamp *** "},
-        {"Paused", "3", "scroll 53", std::string(kBravo) + " - Winamp [Paused] *** "},
+        {"Playing", "1", "scroll 31", std::string(kBravo) + " - Winamp *** ", true},
+        {"Paused", "3", "scroll 53", std::string(kBravo) + " - Winamp [Paused] *** ", false},
     };
     std::vector<PlayerSetup> setups;
     for (const auto& c : cases) {
@@ -153,8 +154,22 @@ TEST(ScrollingTitle, WorkerSavesTheWholeNameAtAnyTurn) {
                 turns.push_back(TurnOf(title, cases[i].ring));
             }
         }
-        EXPECT_GE(fromWorker, 4) << "expected a save in each of four polls" << Story(run);
-        // The scenario's own figure: the worker saved while the title was
+        if (cases[i].writesEachPoll) {
+            EXPECT_GE(fromWorker, 4) << "expected a save in each of four polls" << Story(run);
+        } else {
+            // The paused point and the name read from every turn are one
+            // section: a name read turned would have changed it.
+            EXPECT_LE(fromWorker, 1) << "expected no save of an unchanged section" << Story(run);
+            turns.clear();
+            for (size_t e = 0; e < run.events.size(); ++e) {
+                const PlayerEvent& event = run.events[e];
+                if (event.event == "msg" && event.Field("from") == "other" &&
+                    event.Field("call") == "U104") {
+                    turns.push_back(TurnOf(TitleAt(run, e), cases[i].ring));
+                }
+            }
+        }
+        // The scenario's own figure: the worker read the title while it was
         // turned, not only at its start.
         std::string seen;
         bool turned = false;
@@ -162,7 +177,7 @@ TEST(ScrollingTitle, WorkerSavesTheWholeNameAtAnyTurn) {
             seen += " " + std::to_string(turn);
             turned = turned || turn > 0;
         }
-        EXPECT_TRUE(turned) << "expected a save at a turned title, got the turns" << seen
+        EXPECT_TRUE(turned) << "expected a read at a turned title, got the turns" << seen
                             << Story(run);
         EXPECT_EQ(IniValue(run.ini, "Last Song Name"), kBravo) << run.ini;
     }

@@ -249,10 +249,11 @@ TEST(LifecycleOrders, ConfigInsideConfigLeavesTheOpenDialogWorking) {
     EXPECT_EQ(windows[0].Field("in-front"), "0")
         << "expected the preferences over the dialog before the second config\n"
         << run.LogText();
+    // Over the player's own windows; which process has the foreground is not
+    // this run's to say, as other tests' players share Wine's desktop.
     EXPECT_EQ(windows[1].Field("in-front"), "1")
         << "expected the second config to bring the dialog to the front\n"
         << run.LogText();
-    EXPECT_EQ(windows[1].Field("foreground"), "1") << run.LogText();
     const std::vector<size_t> calls = IndexesOf(run, "config-call");
     const std::vector<size_t> returns = IndexesOf(run, "config-return");
     ASSERT_EQ(calls.size(), 2u) << run.LogText();
