@@ -79,7 +79,7 @@ void LogProcessStats(const std::set<unsigned long>& playerThreads) {
         HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, id);
         FILETIME created, exited, kernel, user;
         bool known = thread && GetThreadTimes(thread, &created, &exited, &kernel, &user);
-        // The plug-in's worker is the one at idle priority.
+        // The priority shows the plug-in's worker at normal priority, as created.
         int priority = thread ? GetThreadPriority(thread) : 0;
         if (thread) {
             CloseHandle(thread);

@@ -48,6 +48,17 @@ PlayerSetup FirstStartSetup(const std::string& name, bool iniFile, const std::st
     return setup;
 }
 
+// A later start: the file an earlier run left, the playlist, then lines.
+PlayerSetup NextStartSetup(const std::string& name, const std::string& ini,
+                           const std::vector<std::string>& lines) {
+    PlayerSetup setup;
+    setup.name = name;
+    setup.ini = ini;
+    setup.script = PlaylistLines();
+    setup.script.insert(setup.script.end(), lines.begin(), lines.end());
+    return setup;
+}
+
 class FirstStart : public testing::TestWithParam<FirstStartCase> {};
 
 TEST_P(FirstStart, TracksTheSessionWithoutRestoreOrMessage) {
@@ -100,12 +111,8 @@ TEST(FirstStart, TheNextStartRestoresTheFirstSession) {
     const std::string seek = IniValue(firstRun.ini, "Seek of File");
     ASSERT_NE(seek, "<none>") << firstRun.ini;
 
-    PlayerSetup second;
-    second.name = "restore-first-then-second-again";
-    second.ini = firstRun.ini;
-    second.script = PlaylistLines();
-    second.script.insert(second.script.end(), {"current 3", "state 0", "quit 300"});
-    PlayerRun secondRun = RunPlayer(second);
+    PlayerRun secondRun = RunPlayer(NextStartSetup("restore-first-then-second-again", firstRun.ini,
+                                                   {"current 3", "state 0", "quit 300"}));
     ASSERT_EQ(secondRun.exitCode, 0) << secondRun.LogText();
     EXPECT_EQ(InitTrace(secondRun),
               "U335 U125 U104 U250 U121:1 C40045 C40046 U125 U106:" + seek + " C40045")
@@ -123,23 +130,17 @@ TEST(FirstStart, TheNextStartRestoresTheFirstSession) {
 // message, tracking on) and remembers what is played then; the third start
 // restores that.
 TEST(FirstStart, ASessionThatNeverPlayedIsNoPointToRestore) {
-    PlayerSetup first;
-    first.name = "restore-first-never-played";
+    PlayerSetup first = NextStartSetup("restore-first-never-played", "",
+                                       {"current 2", "state 0", "quit-on U104 2"});
     first.writeIni = false;
-    first.script = PlaylistLines();
-    first.script.insert(first.script.end(), {"current 2", "state 0", "quit-on U104 2"});
     PlayerRun firstRun = RunPlayer(first);
     ASSERT_EQ(firstRun.exitCode, 0) << firstRun.LogText();
     ASSERT_EQ(IniValue(firstRun.ini, "Seek of File"), "0") << firstRun.ini;
     ASSERT_EQ(IniValue(firstRun.ini, "Last Song Name"), "") << firstRun.ini;
 
-    PlayerSetup second;
-    second.name = "restore-first-never-played-second";
-    second.ini = firstRun.ini;
-    second.script = PlaylistLines();
-    second.script.insert(second.script.end(),
-                         {"current 3", "state 0", "at 300 play", "quit-on U104 3"});
-    PlayerRun secondRun = RunPlayer(second);
+    PlayerRun secondRun =
+        RunPlayer(NextStartSetup("restore-first-never-played-second", firstRun.ini,
+                                 {"current 3", "state 0", "at 300 play", "quit-on U104 3"}));
     ASSERT_EQ(secondRun.exitCode, 0) << secondRun.LogText();
     EXPECT_EQ(InitTrace(secondRun), "U335") << secondRun.LogText();
     ASSERT_EQ(secondRun.boxes.size(), 1u) << "expected no refusal\n" << secondRun.LogText();
@@ -149,12 +150,8 @@ TEST(FirstStart, ASessionThatNeverPlayedIsNoPointToRestore) {
     const std::string seek = IniValue(secondRun.ini, "Seek of File");
     ASSERT_NE(seek, "0") << "expected the played session remembered\n" << secondRun.LogText();
 
-    PlayerSetup third;
-    third.name = "restore-first-never-played-third";
-    third.ini = secondRun.ini;
-    third.script = PlaylistLines();
-    third.script.insert(third.script.end(), {"current 0", "state 0", "quit 300"});
-    PlayerRun thirdRun = RunPlayer(third);
+    PlayerRun thirdRun = RunPlayer(NextStartSetup("restore-first-never-played-third", secondRun.ini,
+                                                  {"current 0", "state 0", "quit 300"}));
     ASSERT_EQ(thirdRun.exitCode, 0) << thirdRun.LogText();
     EXPECT_EQ(InitTrace(thirdRun),
               "U335 U125 U104 U250 U121:3 C40045 C40046 U125 U106:" + seek + " C40045")
