@@ -117,7 +117,8 @@ TEST(QuitMoments, StopEndsTheWorkerAndLeavesNothing) {
 // and FreeLibrary come from the player's other thread meanwhile.
 TEST(QuitMoments, WindowThatStopsAnsweringLeavesNoCrash) {
     PlayerRun run = RunPlayer(WorkerSetup(
-        "moment-hung-window", {}, {"window-thread", "calls watch", "hang-on U105 2", "after 300"}));
+        "moment-hung-window", {},
+        {"window-thread", "calls watch", "mixer watch", "hang-on U105 2", "after 300"}));
     ASSERT_EQ(run.exitCode, 0) << "expected the player to end cleanly" << Story(run);
     const size_t hang = IndexOf(run, "hang");
     const size_t quitReturn = IndexOf(run, "quit-return");
@@ -139,6 +140,10 @@ TEST(QuitMoments, WindowThatStopsAnsweringLeavesNoCrash) {
     for (size_t i = quitReturn; i < run.events.size(); ++i) {
         EXPECT_NE(run.events[i].event, "ini-write")
             << "expected no INI write after quit, got " << run.log[i] << Story(run);
+    }
+    // The worker may still be inside a call on the mixer: quit leaves it open.
+    for (const PlayerEvent& call : run.All("mixer-call")) {
+        EXPECT_NE(call.Field("name"), "mixerClose") << "expected the mixer left open" << Story(run);
     }
 }
 
