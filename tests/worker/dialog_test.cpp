@@ -94,7 +94,7 @@ TEST(DialogAndWorker, FrozenFadeGoesOnFromTheSameLevel) {
         const size_t resumeClick =
             *(std::lower_bound(dialogLines.begin(), dialogLines.end(), oks[1]) - 1);
         EXPECT_EQ(EarlyStep(after, 50, run.events[resumeClick].time), "") << Story(run);
-        EXPECT_EQ(LateFade(after, 50), "") << Story(run);
+        EXPECT_EQ(LateFade(after, 50, 0), "") << Story(run);
         EXPECT_EQ(run.volumes.back().volume, kStartupVolume) << Story(run);
         // No poll while the fade is due.
         const std::vector<WorkerPoll> polls = WorkerPolls(run);
@@ -274,7 +274,7 @@ TEST(DialogAndWorker, ArrowsChangeTheFadeStepAtOnce) {
         ASSERT_GE(first, 0) << Story(run);
         EXPECT_EQ(EarlyStep(before, 10, RestoreEndTime(run)), "") << Story(run);
         EXPECT_EQ(EarlyStep(after, 50, RestoreEndTime(run) + 10 * first), "") << Story(run);
-        EXPECT_EQ(LateFade(after, 50), "") << Story(run);
+        EXPECT_EQ(LateFade(after, 50, 0), "") << Story(run);
         EXPECT_EQ(run.volumes.back().volume, kStartupVolume) << Story(run);
         EXPECT_EQ(IniValue(run.ini, "Fade time"), "5") << Story(run);
     }

@@ -20,12 +20,12 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? atoi(argv[1]) : 3;
     const std::vector<BenchCase> cases = {{1, true},  {2, true},  {5, true},
                                           {1, false}, {2, false}, {5, false}};
-    printf("Fade length, first to last step, %d rounds of six fades side by side\n\n", rounds);
+    printf("\nFade length, first to last step, %d rounds of six fades side by side\n\n", rounds);
     printf(
         "| Clock | Fade time | Round | First to last | Deviation | Gaps, shortest to longest |\n");
     printf("|---|---|---|---|---|---|\n");
     fflush(stdout);
-    std::vector<double> lowest(cases.size(), 1e9), highest(cases.size(), -1e9);
+    std::vector<unsigned> shortestFade(cases.size(), ~0u), longestFade(cases.size(), 0);
     for (int round = 1; round <= rounds; ++round) {
         std::vector<PlayerSetup> setups;
         for (const BenchCase& c : cases) {
@@ -56,18 +56,22 @@ int main(int argc, char** argv) {
             }
             const unsigned length = steps.back().time - steps.front().time;
             const double deviation = (length - c.fadeTime * 1000.0) / (c.fadeTime * 10.0);
-            lowest[i] = deviation < lowest[i] ? deviation : lowest[i];
-            highest[i] = deviation > highest[i] ? deviation : highest[i];
+            shortestFade[i] = length < shortestFade[i] ? length : shortestFade[i];
+            longestFade[i] = length > longestFade[i] ? length : longestFade[i];
             printf("| %s | %d s | %d | %u ms | %+.1f %% | %u to %u ms |\n",
                    c.windowsClock ? "Windows" : "Wine", c.fadeTime, round, length, deviation,
                    shortest, longest);
             fflush(stdout);
         }
     }
-    printf("\n| Clock | Fade time | Deviation over the rounds |\n|---|---|---|\n");
+    printf("\n| Clock | Fade time | First to last, over the rounds | Deviation "
+           "|\n|---|---|---|---|\n");
     for (size_t i = 0; i < cases.size(); ++i) {
-        printf("| %s | %d s | %+.1f to %+.1f %% |\n", cases[i].windowsClock ? "Windows" : "Wine",
-               cases[i].fadeTime, lowest[i], highest[i]);
+        const double fadeMs = cases[i].fadeTime * 1000.0;
+        printf("| %s | %d s | %u to %u ms | %+.1f to %+.1f %% |\n",
+               cases[i].windowsClock ? "Windows" : "Wine", cases[i].fadeTime, shortestFade[i],
+               longestFade[i], (shortestFade[i] - fadeMs) * 100 / fadeMs,
+               (longestFade[i] - fadeMs) * 100 / fadeMs);
     }
     return 0;
 }

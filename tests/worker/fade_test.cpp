@@ -14,7 +14,19 @@ struct FadeCase {
     bool windowsClock;
 };
 
-static void CheckFade(const FadeCase& c, const PlayerRun& run) {
+// The worker's steps: its volume changes after init's silence.
+static std::vector<VolumeSet> WorkerSteps(const PlayerRun& run) {
+    std::vector<VolumeSet> steps;
+    for (const VolumeSet& set : VolumeSets(run)) {
+        if (!set.fromHost) {
+            steps.push_back(set);
+        }
+    }
+    return steps;
+}
+
+// stepsCost: what 101 steps back to back took beside this fade.
+static void CheckFade(const FadeCase& c, const PlayerRun& run, unsigned stepsCost) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(run.exitCode, 0) << Story(run);
     if (c.windowsClock) {
@@ -64,7 +76,7 @@ static void CheckFade(const FadeCase& c, const PlayerRun& run) {
     // A wait only ever ends late, so the fade lasts about 100 pauses at least,
     // and no longer than LateFade allows.
     if (c.fadeTime > 0) {
-        EXPECT_EQ(LateFade(steps, pause), "") << Story(run);
+        EXPECT_EQ(LateFade(steps, pause, stepsCost), "") << Story(run);
     }
 
     // The speakers follow the steps up and end exactly at the startup volume.
@@ -84,12 +96,13 @@ static void CheckFade(const FadeCase& c, const PlayerRun& run) {
 }
 
 // FadeTime 1, 2 and 5 on each clock; a FadeTime of 0 from the file runs the
-// steps back to back, every one of them already past due.
+// steps back to back, every one of them already past due, and shows what the
+// steps alone cost the machine while the others run.
 TEST(Fade, LastsItsFadeTimeOnEitherClock) {
     const std::vector<FadeCase> cases = {
         {"windows-1s", 1, true}, {"windows-2s", 2, true}, {"windows-5s", 5, true},
         {"wine-1s", 1, false},   {"wine-2s", 2, false},   {"wine-5s", 5, false},
-        {"windows-0s", 0, true},
+        {"windows-0s", 0, true}, {"wine-0s", 0, false},
     };
     std::vector<PlayerSetup> setups;
     for (const FadeCase& c : cases) {
@@ -97,7 +110,18 @@ TEST(Fade, LastsItsFadeTimeOnEitherClock) {
     }
     // Side by side, so that the fades share whatever load the machine has.
     const std::vector<PlayerRun> runs = RunPlayers(setups, true);
+    // The slower of the two back-to-back fades: under load either may have
+    // met a quieter spell than the fades beside it. (That a wait of 0 goes
+    // straight through on the Windows clock, windows_clock_test checks.)
+    unsigned stepsCost = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
-        CheckFade(cases[i], runs[i]);
+        const std::vector<VolumeSet> steps = WorkerSteps(runs[i]);
+        if (cases[i].fadeTime == 0 && steps.size() == 101) {
+            const unsigned length = steps.back().time - steps.front().time;
+            stepsCost = length > stepsCost ? length : stepsCost;
+        }
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        CheckFade(cases[i], runs[i], stepsCost);
     }
 }

@@ -164,7 +164,7 @@ std::string EarlyStep(const std::vector<VolumeSet>& steps, unsigned pause, unsig
     return "";
 }
 
-std::string LateFade(const std::vector<VolumeSet>& steps, unsigned pause) {
+std::string LateFade(const std::vector<VolumeSet>& steps, unsigned pause, unsigned stepsCost) {
     if (steps.size() < 2) {
         return "";
     }
@@ -177,11 +177,13 @@ std::string LateFade(const std::vector<VolumeSet>& steps, unsigned pause) {
     const unsigned length = steps.back().time - steps.front().time;
     const unsigned near = pauses + 3 * pause;
     const unsigned held = pauses + (longest > pause ? longest - pause : 0);
-    if (length <= near || length <= held) {
+    const unsigned costly = pauses + stepsCost;
+    if (length <= near || length <= held || length <= costly) {
         return "";
     }
     return "expected " + std::to_string(steps.size()) + " steps within " + std::to_string(near) +
-           " ms, or late by one held-up step (" + std::to_string(held) + " ms), got " +
+           " ms, or late by one held-up step (" + std::to_string(held) +
+           " ms), or by the steps' own cost (" + std::to_string(costly) + " ms), got " +
            std::to_string(length) + " ms";
 }
 

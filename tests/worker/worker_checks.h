@@ -101,11 +101,13 @@ const unsigned kTickSlackMs = 17; // the tick and a ms of log rounding
 // it make up for it).
 std::string EarlyStep(const std::vector<VolumeSet>& steps, unsigned pause, unsigned from);
 // "" when the steps, from the first to the last, take no longer than their
-// pauses allow: within three pauses (3 % of a whole fade's time), or, where
-// load held a step up, by no more than that one step was held (the longest
-// gap less a pause), not by delays that add up over the fade; else what they
-// took.
-std::string LateFade(const std::vector<VolumeSet>& steps, unsigned pause);
+// pauses allow; else what they took. A paced fade is late by no more than
+// three pauses (3 % of a whole fade's time), or, where load held a step up,
+// by no more than that one step was held (the longest gap less a pause), or,
+// where each step costs the machine more than its pause, by no more than the
+// steps' own cost (stepsCost: as many steps run back to back beside it, 0
+// when not measured); the pauses of an unpaced fade come on top of that.
+std::string LateFade(const std::vector<VolumeSet>& steps, unsigned pause, unsigned stepsCost);
 // The log time of the restore's last message to the player: init lets the
 // worker, and the fade, go only after it.
 unsigned RestoreEndTime(const PlayerRun& run);
