@@ -30,6 +30,15 @@ unsigned Now() {
     return (unsigned)((now.QuadPart - g_start.QuadPart) * 1000 / g_frequency.QuadPart);
 }
 
+long long NowMicroseconds() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const long long elapsed = now.QuadPart - g_start.QuadPart;
+    // In two parts, so that a fast counter cannot overflow the product.
+    return elapsed / g_frequency.QuadPart * 1000000 +
+           elapsed % g_frequency.QuadPart * 1000000 / g_frequency.QuadPart;
+}
+
 void LogEvent(const std::string& event, const std::string& fields) {
     EnterCriticalSection(&g_logLock);
     if (g_log) {

@@ -10,6 +10,8 @@ void CloseLog();
 
 // Milliseconds since the player started.
 unsigned Now();
+// Microseconds since the player started, on the same clock.
+long long NowMicroseconds();
 
 // Safe from any thread; lines keep the order in which they were logged.
 void LogEvent(const std::string& event, const std::string& fields = std::string());

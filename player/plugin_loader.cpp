@@ -12,6 +12,7 @@
 #include "player/session.h"
 #include "player/text_file.h"
 #include "player/volume_watch.h"
+#include "player/windows_clock.h"
 
 typedef GeneralPurposePlugin* (*GetPluginFunction)();
 
@@ -49,6 +50,11 @@ static void InstallWatches() {
     if (!script.queuedCall.empty()) {
         LogEvent("queue-watch", Installed(WatchQueuedQuery(s.module, s.windowThreadId,
                                                            script.queuedCall, script.queuedCount)));
+    }
+    if (script.windowsClock) {
+        const std::string redirected = InstallWindowsClock(s.module);
+        LogEvent("clock", "mode=windows " + Installed(!redirected.empty()) +
+                              " redirected=" + Quote(redirected));
     }
     if (script.holdVolumeStep) {
         HoldVolumeStep(script.holdVolumeStep, s.hostThread);

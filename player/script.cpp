@@ -217,6 +217,13 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->callsWatch = rest == "watch";
         return script->callsWatch;
     }
+    if (word == "clock") {
+        if (rest != "windows" && rest != "wine") {
+            return false;
+        }
+        script->windowsClock = rest == "windows";
+        return true;
+    }
     if (word == "dll") {
         script->dllPath = rest;
         return !rest.empty();

@@ -40,6 +40,7 @@ struct Script {
     int holdVolumeStep = 0;    // hold-volume-step: the worker's n-th volume write waits for config
     bool noInit = false;       // noinit: init is not called after loading
     bool callsWatch = false;   // calls watch: the DLL's thread calls and INI writes are logged
+    bool windowsClock = false; // clock windows: the DLL's waits end on Windows's clock ticks
     bool windowThread = false; // window-thread: the main window lives on a thread of its own
     std::string hangOnCall;    // hang-on: the window thread stops answering at this call...
     int hangOnCount = 0;       // ...the n-th after init returned, until quit and FreeLibrary

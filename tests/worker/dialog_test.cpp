@@ -24,22 +24,30 @@ static std::vector<std::string> Joined(std::vector<std::vector<std::string>> par
 struct FreezeCase {
     const char* name;
     std::vector<int> freeze, resume; // the clicks before each OK
+    bool windowsClock;
 };
 
+static const char* ClockLine(bool windowsClock) {
+    return windowsClock ? "clock windows" : "clock wine";
+}
+
 // A five-second fade frozen at about a third and let go on two seconds later:
-// the volume holds its step, then climbs on from it, not from silence. The
-// steps are read from the DLL's own mixer calls, in log order; the first poll,
-// which comes after the fade however long a busy machine makes it, ends the run.
+// the volume holds its step, then climbs on from it, not from silence, paced
+// from where it went on, on either clock. The steps are read from the DLL's
+// own mixer calls, in log order; the first poll, which comes after the fade
+// however long a busy machine makes it, ends the run.
 TEST(DialogAndWorker, FrozenFadeGoesOnFromTheSameLevel) {
     const std::vector<FreezeCase> cases = {
-        {"pause", {IDC_SAVE_ON_EXIT}, {IDC_SAVE_WHILE_PLAYING}},
-        {"disable", {IDC_ENABLE_PLUGIN}, {IDC_ENABLE_PLUGIN}},
+        {"pause", {IDC_SAVE_ON_EXIT}, {IDC_SAVE_WHILE_PLAYING}, false},
+        {"disable", {IDC_ENABLE_PLUGIN}, {IDC_ENABLE_PLUGIN}, false},
+        {"pause-windows-clock", {IDC_SAVE_ON_EXIT}, {IDC_SAVE_WHILE_PLAYING}, true},
+        {"disable-windows-clock", {IDC_ENABLE_PLUGIN}, {IDC_ENABLE_PLUGIN}, true},
     };
     std::vector<PlayerSetup> setups;
     for (const FreezeCase& c : cases) {
         setups.push_back(DialogSetup(std::string("freeze-") + c.name,
                                      {{"FadeIn", "1"}, {"Fade time", "5"}},
-                                     Joined({{"mixer watch"},
+                                     Joined({{"mixer watch", ClockLine(c.windowsClock)},
                                              ConfirmLines(1500, c.freeze),
                                              ConfirmLines(4000, c.resume),
                                              {"quit-on U104 1"}})));
@@ -78,13 +86,15 @@ TEST(DialogAndWorker, FrozenFadeGoesOnFromTheSameLevel) {
         for (size_t step = 0; step < after.size(); ++step) {
             ASSERT_EQ(after[step].value, RampValue(level + 1 + (int)step))
                 << "expected the ramp to go on from level " << level << Story(run);
-            // Paced from the step the ramp went on with: a step held up by
-            // a busy machine is made up by a shorter pause, never one early.
-            const unsigned since = after[step].time - after[0].time;
-            EXPECT_GE(since + 2, 50u * step)
-                << "expected step " << step << " after the resume at least " << 50 * step
-                << " ms after the first, got " << since << Story(run);
         }
+        // Paced afresh from where it went on, after the click before the
+        // second OK: no rush of the steps that fell due while it was frozen,
+        // and no slower than its pauses.
+        const std::vector<size_t> dialogLines = IndexesOf(run, "dialog");
+        const size_t resumeClick =
+            *(std::lower_bound(dialogLines.begin(), dialogLines.end(), oks[1]) - 1);
+        EXPECT_EQ(EarlyStep(after, 50, run.events[resumeClick].time), "") << Story(run);
+        EXPECT_EQ(LateFade(after, 50, 0), "") << Story(run);
         EXPECT_EQ(run.volumes.back().volume, kStartupVolume) << Story(run);
         // No poll while the fade is due.
         const std::vector<WorkerPoll> polls = WorkerPolls(run);
@@ -223,52 +233,49 @@ TEST(DialogAndWorker, ClearedEnableStopsPollsAndWrites) {
 }
 
 // FadeTime is read at every step: the dialog's arrows, used during the fade,
-// stretch the steps at once (the close box keeps an arrow change). The steps
-// are the DLL's own mixer calls; the first poll, after the fade, ends the run.
+// stretch the steps from the next one on (the close box keeps an arrow
+// change), on either clock. The steps are the DLL's own mixer calls; the
+// first poll, after the fade, ends the run.
 TEST(DialogAndWorker, ArrowsChangeTheFadeStepAtOnce) {
-    std::vector<std::string> lines = {"mixer watch", "at 200 config"};
-    for (int click = 0; click < 4; ++click) {
-        lines.push_back("at 300 dialog " + Click(IDC_FADE_LONGER)); // 1 s becomes 5 s
-    }
-    lines.push_back("at 400 dialog close");
-    lines.push_back("quit-on U104 1");
-    const PlayerRun run =
-        RunPlayer(DialogSetup("arrows", {{"FadeIn", "1"}, {"Fade time", "1"}}, lines));
-    ASSERT_EQ(run.exitCode, 0) << Story(run);
-    const size_t clicked = NthIndexOf(run, "dialog", 3);
-    ASSERT_LT(clicked, run.events.size()) << Story(run);
-    std::vector<VolumeSet> before, after;
-    for (const VolumeSet& set : VolumeSets(run)) {
-        if (!set.fromHost) {
-            (set.eventIndex < clicked ? before : after).push_back(set);
+    std::vector<PlayerSetup> setups;
+    for (bool windowsClock : {false, true}) {
+        std::vector<std::string> lines = {"mixer watch", ClockLine(windowsClock), "at 200 config"};
+        for (int click = 0; click < 4; ++click) {
+            lines.push_back("at 300 dialog " + Click(IDC_FADE_LONGER)); // 1 s becomes 5 s
         }
+        lines.push_back("at 400 dialog close");
+        lines.push_back("quit-on U104 1");
+        setups.push_back(DialogSetup(windowsClock ? "arrows-windows-clock" : "arrows",
+                                     {{"FadeIn", "1"}, {"Fade time", "1"}}, lines));
     }
-    // The pause under way at the last click was asked for before it.
-    if (!after.empty()) {
-        after.erase(after.begin());
-    }
-    ASSERT_GE(before.size(), 5u) << "expected steps before the clicks" << Story(run);
-    ASSERT_GE(after.size(), 5u) << "expected steps after the clicks" << Story(run);
-    // Every pause is at least what was asked for; how much longer a busy
-    // machine makes it is about the same before and after the clicks, so the
-    // quickest steps differ by the 40 ms that FadeTime 5 adds to a pause,
-    // give or take 15 (far from the 80 of a doubled pause, or the 0 of a
-    // FadeTime read once).
-    auto quickestStep = [&](const std::vector<VolumeSet>& steps, unsigned pause) {
-        unsigned quickest = ~0u;
-        for (size_t i = 1; i < steps.size(); ++i) {
-            const unsigned gap = steps[i].time - steps[i - 1].time;
-            EXPECT_GE(gap + 2, pause) << "expected " << pause << " ms steps, got " << gap
-                                      << " before " << steps[i].value << Story(run);
-            quickest = gap < quickest ? gap : quickest;
+    const std::vector<PlayerRun> runs = RunPlayers(setups, true);
+    for (const PlayerRun& run : runs) {
+        SCOPED_TRACE(run.First("clock") ? "Windows clock" : "Wine's clock");
+        ASSERT_EQ(run.exitCode, 0) << Story(run);
+        const size_t clicked = NthIndexOf(run, "dialog", 3);
+        ASSERT_LT(clicked, run.events.size()) << Story(run);
+        std::vector<VolumeSet> before, after;
+        for (const VolumeSet& set : VolumeSets(run)) {
+            if (!set.fromHost) {
+                (set.eventIndex < clicked ? before : after).push_back(set);
+            }
         }
-        return quickest;
-    };
-    const unsigned quickBefore = quickestStep(before, 10);
-    const unsigned quickAfter = quickestStep(after, 50);
-    EXPECT_TRUE(quickAfter >= quickBefore + 25 && quickAfter <= quickBefore + 55)
-        << "expected the quickest step 40 ms longer after the clicks, got " << quickBefore
-        << " ms before and " << quickAfter << " ms after" << Story(run);
-    EXPECT_EQ(run.volumes.back().volume, kStartupVolume) << Story(run);
-    EXPECT_EQ(IniValue(run.ini, "Fade time"), "5") << Story(run);
+        // The pause under way at the last click was asked for before it.
+        if (!after.empty()) {
+            after.erase(after.begin());
+        }
+        ASSERT_GE(before.size(), 5u) << "expected steps before the clicks" << Story(run);
+        ASSERT_GE(after.size(), 5u) << "expected steps after the clicks" << Story(run);
+        // Each step is due a pause after the one before was, counted from the
+        // fade's start: at least 10 ms each up to the first step after the
+        // clicks, 50 from there on, and no slower than 50 (not a doubled
+        // pause, nor the 10 of a FadeTime read once).
+        const int first = RampLevel(after.front().value);
+        ASSERT_GE(first, 0) << Story(run);
+        EXPECT_EQ(EarlyStep(before, 10, RestoreEndTime(run)), "") << Story(run);
+        EXPECT_EQ(EarlyStep(after, 50, RestoreEndTime(run) + 10 * first), "") << Story(run);
+        EXPECT_EQ(LateFade(after, 50, 0), "") << Story(run);
+        EXPECT_EQ(run.volumes.back().volume, kStartupVolume) << Story(run);
+        EXPECT_EQ(IniValue(run.ini, "Fade time"), "5") << Story(run);
+    }
 }

@@ -1,6 +1,9 @@
 // The startup fade: silence at init, then 101 steps of the startup volume,
-// FadeTime x 10 ms apart, before the first poll. The steps are read from the
-// DLL's own mixer calls; the speakers show that they took effect.
+// each FadeTime x 10 ms after the one before was due, counted from the
+// fade's start, before the first poll. Under Windows's clock (the player's
+// model: waits end at 15.625 ms ticks) as under Wine's, the fade lasts its
+// fade time. The steps are read from the DLL's own mixer calls; the speakers
+// show that they took effect.
 #include <gtest/gtest.h>
 
 #include "worker_checks.h"
@@ -8,26 +11,39 @@
 struct FadeCase {
     const char* name;
     int fadeTime;
+    bool windowsClock;
 };
 
-// A pause may end up to a log tick early; a step never comes sooner than that.
-const unsigned kEarlyMs = 2;
+// The worker's steps: its volume changes after init's silence.
+static std::vector<VolumeSet> WorkerSteps(const PlayerRun& run) {
+    std::vector<VolumeSet> steps;
+    for (const VolumeSet& set : VolumeSets(run)) {
+        if (!set.fromHost) {
+            steps.push_back(set);
+        }
+    }
+    return steps;
+}
 
-// One fade, from the DLL's mixer calls and the speakers; the quickest of its
-// 100 pauses in ms, ~0u when the fade was not there to measure.
-static unsigned CheckFade(const FadeCase& c, const PlayerRun& run) {
+// stepsCost: what 101 steps back to back took beside this fade.
+static void CheckFade(const FadeCase& c, const PlayerRun& run, unsigned stepsCost) {
     SCOPED_TRACE(c.name);
-    unsigned quickest = ~0u;
-    EXPECT_EQ(run.exitCode, 0) << Story(run);
+    ASSERT_EQ(run.exitCode, 0) << Story(run);
+    if (c.windowsClock) {
+        // Otherwise the case would quietly run on Wine's clock.
+        const PlayerEvent* clock = run.First("clock");
+        const std::string redirected = clock ? clock->Field("redirected") : "";
+        EXPECT_TRUE(redirected.find("WaitForSingleObject") != std::string::npos &&
+                    redirected.find("GetTickCount") != std::string::npos)
+            << "expected the DLL's waits and tick count on the Windows clock, got \"" << redirected
+            << "\"" << Story(run);
+    }
     const PlayerEvent* before = run.First("volume-at");
     EXPECT_TRUE(before && before->Number("value") == kStartupVolume)
         << "expected the startup volume before init" << Story(run);
 
     const std::vector<VolumeSet> sets = VolumeSets(run);
-    if (sets.empty()) {
-        ADD_FAILURE() << "expected the DLL's volume changes" << Story(run);
-        return quickest;
-    }
+    ASSERT_FALSE(sets.empty()) << "expected the DLL's volume changes" << Story(run);
     const VolumeSet& silence = sets.front();
     EXPECT_TRUE(silence.fromHost && silence.value == 0 &&
                 silence.eventIndex > IndexOf(run, "init-call") &&
@@ -36,32 +52,32 @@ static unsigned CheckFade(const FadeCase& c, const PlayerRun& run) {
         << " ms" << Story(run);
 
     const std::vector<VolumeSet> steps(sets.begin() + 1, sets.end());
-    if (steps.size() != 101) {
-        ADD_FAILURE() << "expected 101 steps of the worker, got " << steps.size() << Story(run);
-        return quickest;
-    }
-    const unsigned pause = (unsigned)c.fadeTime * 10;
+    ASSERT_EQ(steps.size(), 101u) << "expected 101 steps of the worker" << Story(run);
+    const std::string worker = run.events[steps[0].eventIndex].Field("thread");
     for (int level = 0; level <= 100; ++level) {
         const VolumeSet& step = steps[level];
-        EXPECT_FALSE(step.fromHost) << "step " << level << " on the player's thread" << Story(run);
-        if (step.value != RampValue(level)) {
-            ADD_FAILURE() << "step " << level << ": expected " << RampValue(level) << ", got "
-                          << step.value << Story(run);
-            return quickest;
-        }
-        if (level == 0) {
-            continue;
-        }
-        const unsigned gap = step.time - steps[level - 1].time;
-        EXPECT_GE(gap + kEarlyMs, pause) << "expected a pause of " << pause << " ms before step "
-                                         << level << ", got " << gap << Story(run);
-        quickest = gap < quickest ? gap : quickest;
+        const std::string thread = run.events[step.eventIndex].Field("thread");
+        ASSERT_TRUE(!step.fromHost && thread == worker)
+            << "step " << level << ": expected the worker's thread " << worker << ", got " << thread
+            << Story(run);
+        ASSERT_EQ(step.value, RampValue(level)) << "step " << level << Story(run);
     }
 
     // The first poll comes after the last step, never during the fade.
     const std::vector<WorkerPoll> polls = WorkerPolls(run);
     EXPECT_TRUE(!polls.empty() && polls.front().eventIndex > steps.back().eventIndex)
         << "expected the first poll after the fade (" << steps.back().time << " ms)" << Story(run);
+
+    const unsigned pause = (unsigned)c.fadeTime * 10;
+    // Counted from the fade's start, which comes after the restore: step 0,
+    // held up by a slow mixer call, is no base, since the next steps make up
+    // for it.
+    EXPECT_EQ(EarlyStep(steps, pause, RestoreEndTime(run)), "") << Story(run);
+    // A wait only ever ends late, so the fade lasts about 100 pauses at least,
+    // and no longer than LateFade allows.
+    if (c.fadeTime > 0) {
+        EXPECT_EQ(LateFade(steps, pause, stepsCost), "") << Story(run);
+    }
 
     // The speakers follow the steps up and end exactly at the startup volume.
     int lastLevel = -1;
@@ -77,43 +93,35 @@ static unsigned CheckFade(const FadeCase& c, const PlayerRun& run) {
     }
     EXPECT_EQ(run.volumes.back().volume, kStartupVolume)
         << "expected the fade to end exactly at the startup volume" << Story(run);
-    return quickest;
 }
 
-// FadeTime 2 and 1: 20 and 10 ms pauses, about two seconds and one in all;
-// a FadeTime of 0 from the file runs the steps back to back.
-TEST(Fade, RisesFromSilenceToTheStartupVolume) {
-    const std::vector<FadeCase> cases = {{"two-seconds", 2}, {"one-second", 1}, {"no-pause", 0}};
+// FadeTime 1, 2 and 5 on each clock; a FadeTime of 0 from the file runs the
+// steps back to back, every one of them already past due, and shows what the
+// steps alone cost the machine while the others run.
+TEST(Fade, LastsItsFadeTimeOnEitherClock) {
+    const std::vector<FadeCase> cases = {
+        {"windows-1s", 1, true}, {"windows-2s", 2, true}, {"windows-5s", 5, true},
+        {"wine-1s", 1, false},   {"wine-2s", 2, false},   {"wine-5s", 5, false},
+        {"windows-0s", 0, true}, {"wine-0s", 0, false},
+    };
     std::vector<PlayerSetup> setups;
     for (const FadeCase& c : cases) {
-        PlayerSetup setup;
-        setup.name = std::string("worker-fade-") + c.name;
-        setup.ini =
-            VorlapIni(RestoringKeys({{"FadeIn", "1"}, {"Fade time", std::to_string(c.fadeTime)}}));
-        setup.script = ScenarioPlaylist();
-        setup.script.push_back("mixer watch");
-        // Tracking begins after the fade: the first poll ends the run,
-        // however long a busy machine makes the fade.
-        setup.script.push_back("quit-on U104 1");
-        setups.push_back(setup);
+        setups.push_back(FadeSetup(std::string("fade-") + c.name, c.fadeTime, c.windowsClock));
     }
-    // Side by side, so that the three fades share whatever load the machine
-    // has. A busy machine makes steps longer than their pauses, by about as
-    // much in each fade, and leaves the quickest of a hundred steps nearly
-    // alone; so the quickest steps differ by the 10 ms that one FadeTime
-    // adds to a pause, where a doubled pause would give 20 and a pause at
-    // FadeTime 0 would give none.
+    // Side by side, so that the fades share whatever load the machine has.
     const std::vector<PlayerRun> runs = RunPlayers(setups, true);
-    std::vector<unsigned> quickest;
+    // The slower of the two back-to-back fades: under load either may have
+    // met a quieter spell than the fades beside it. (That a wait of 0 goes
+    // straight through on the Windows clock, windows_clock_test checks.)
+    unsigned stepsCost = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
-        quickest.push_back(CheckFade(cases[i], runs[i]));
+        const std::vector<VolumeSet> steps = WorkerSteps(runs[i]);
+        if (cases[i].fadeTime == 0 && steps.size() == 101) {
+            const unsigned length = steps.back().time - steps.front().time;
+            stepsCost = length > stepsCost ? length : stepsCost;
+        }
     }
-    for (size_t i = 1; i < cases.size(); ++i) {
-        const unsigned longer = quickest[i - 1], shorter = quickest[i];
-        EXPECT_TRUE(longer != ~0u && shorter != ~0u && longer >= shorter + 4 &&
-                    longer <= shorter + 16)
-            << "expected the quickest step of FadeTime " << cases[i - 1].fadeTime
-            << " 10 ms longer than that of FadeTime " << cases[i].fadeTime << ", got " << longer
-            << " and " << shorter << " ms";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        CheckFade(cases[i], runs[i], stepsCost);
     }
 }

@@ -144,6 +144,61 @@ std::vector<VolumeSet> VolumeSets(const PlayerRun& run) {
     return sets;
 }
 
+PlayerSetup FadeSetup(const std::string& name, int fadeTime, bool windowsClock) {
+    PlayerSetup setup =
+        WorkerSetup(name, {{"FadeIn", "1"}, {"Fade time", std::to_string(fadeTime)}},
+                    {"mixer watch", "quit-on U104 1"});
+    setup.script.push_back(windowsClock ? "clock windows" : "clock wine");
+    return setup;
+}
+
+std::string EarlyStep(const std::vector<VolumeSet>& steps, unsigned pause, unsigned from) {
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const unsigned due = from + (unsigned)k * pause;
+        if (steps[k].time + kTickSlackMs < due) {
+            return "expected step " + std::to_string(k) + " no earlier than " +
+                   std::to_string(due) + " ms (less " + std::to_string(kTickSlackMs) + "), got " +
+                   std::to_string(steps[k].time);
+        }
+    }
+    return "";
+}
+
+std::string LateFade(const std::vector<VolumeSet>& steps, unsigned pause, unsigned stepsCost) {
+    if (steps.size() < 2) {
+        return "";
+    }
+    unsigned longest = 0;
+    for (size_t k = 1; k < steps.size(); ++k) {
+        const unsigned gap = steps[k].time - steps[k - 1].time;
+        longest = gap > longest ? gap : longest;
+    }
+    const unsigned pauses = (unsigned)(steps.size() - 1) * pause;
+    const unsigned length = steps.back().time - steps.front().time;
+    const unsigned near = pauses + 3 * pause;
+    const unsigned held = pauses + (longest > pause ? longest - pause : 0);
+    const unsigned costly = pauses + stepsCost;
+    if (length <= near || length <= held || length <= costly) {
+        return "";
+    }
+    return "expected " + std::to_string(steps.size()) + " steps within " + std::to_string(near) +
+           " ms, or late by one held-up step (" + std::to_string(held) +
+           " ms), or by the steps' own cost (" + std::to_string(costly) + " ms), got " +
+           std::to_string(length) + " ms";
+}
+
+unsigned RestoreEndTime(const PlayerRun& run) {
+    const size_t initReturn = IndexOf(run, "init-return");
+    unsigned last = run.TimeOf("init-call");
+    for (size_t i = 0; i < initReturn && i < run.events.size(); ++i) {
+        const PlayerEvent& event = run.events[i];
+        if (event.event == "msg" && event.Field("from") == "host") {
+            last = event.time;
+        }
+    }
+    return last;
+}
+
 int RampLevel(long value) {
     for (int level = 0; level <= 100; ++level) {
         const long step = RampValue(level);

@@ -84,5 +84,33 @@ struct VolumeSet {
 // Needs "mixer watch" in the script.
 std::vector<VolumeSet> VolumeSets(const PlayerRun& run);
 
+// The startup fade from the file's "Fade time", under Windows's clock (the
+// player's "clock windows") or Wine's, its steps logged by "mixer watch". The
+// first poll, which comes after the fade however long a busy machine makes
+// it, ends the run.
+PlayerSetup FadeSetup(const std::string& name, int fadeTime, bool windowsClock);
+
+// The fade counts each step's moment from its start (or from where a freeze
+// let it go on) with GetTickCount, which moves in whole ticks (15.625 ms on
+// Windows; Wine's server moves it in steps too), so the start it counts from
+// may lie up to a tick before the moment it reads it.
+const unsigned kTickSlackMs = 17; // the tick and a ms of log rounding
+// "" when step k comes no earlier than from + k x pause, less kTickSlackMs;
+// else the first that does. from: a log time that came before the count of
+// the first step began (a step held up by load is no base: the steps after
+// it make up for it).
+std::string EarlyStep(const std::vector<VolumeSet>& steps, unsigned pause, unsigned from);
+// "" when the steps, from the first to the last, take no longer than their
+// pauses allow; else what they took. A paced fade is late by no more than
+// three pauses (3 % of a whole fade's time), or, where load held a step up,
+// by no more than that one step was held (the longest gap less a pause), or,
+// where each step costs the machine more than its pause, by no more than the
+// steps' own cost (stepsCost: as many steps run back to back beside it, 0
+// when not measured); the pauses of an unpaced fade come on top of that.
+std::string LateFade(const std::vector<VolumeSet>& steps, unsigned pause, unsigned stepsCost);
+// The log time of the restore's last message to the player: init lets the
+// worker, and the fade, go only after it.
+unsigned RestoreEndTime(const PlayerRun& run);
+
 // Volume samples taken between the two log times.
 std::vector<VolumeSample> VolumesBetween(const PlayerRun& run, unsigned from, unsigned to);
