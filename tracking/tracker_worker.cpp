@@ -106,9 +106,19 @@ static bool Rest(HANDLE stop, DWORD milliseconds) {
     return WaitForSingleObject(stop, milliseconds) != WAIT_OBJECT_0;
 }
 
-// Rests until the tick count reaches due, or not at all when it has.
+// Milliseconds from the performance counter: the tick count moves only at
+// Windows's clock interrupt (every 15.625 ms by default), so a step counted
+// from it could come up to a tick before its moment.
+static DWORD FadeClock() {
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return (DWORD)(counter.QuadPart * 1000 / frequency.QuadPart);
+}
+
+// Rests until the fade clock reaches due, or not at all when it has.
 static bool RestUntil(HANDLE stop, DWORD due) {
-    const LONG left = (LONG)(due - GetTickCount());
+    const LONG left = (LONG)(due - FadeClock());
     return Rest(stop, left > 0 ? (DWORD)left : 0);
 }
 
@@ -118,21 +128,21 @@ static bool RestUntil(HANDLE stop, DWORD due) {
 // long again as the fade time. A pause by the dialog or a freeze while the
 // plug-in is off starts the count afresh where the ramp stands.
 static void RunFade(HANDLE stop) {
-    DWORD due = GetTickCount();
+    DWORD due = FadeClock();
     for (;;) {
         bool held = false;
         if (!MayProceed(stop, &held)) {
             return;
         }
         if (held) {
-            due = GetTickCount();
+            due = FadeClock();
         }
         const DWORD pause = (DWORD)g_pluginSettings.FadeTime * 10;
         if (!g_pluginSettings.Enabled) {
             if (!Rest(stop, pause < kFrozenRampPause ? kFrozenRampPause : pause)) {
                 return;
             }
-            due = GetTickCount();
+            due = FadeClock();
             continue;
         }
         if (!EnterGate()) {

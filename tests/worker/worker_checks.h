@@ -91,10 +91,9 @@ std::vector<VolumeSet> VolumeSets(const PlayerRun& run);
 PlayerSetup FadeSetup(const std::string& name, int fadeTime, bool windowsClock);
 
 // The fade counts each step's moment from its start (or from where a freeze
-// let it go on) with GetTickCount, which moves in whole ticks (15.625 ms on
-// Windows; Wine's server moves it in steps too), so the start it counts from
-// may lie up to a tick before the moment it reads it.
-const unsigned kTickSlackMs = 17; // the tick and a ms of log rounding
+// let it go on) with the performance counter, so a step comes no earlier
+// than its moment, give or take the log's and a wait's rounding to the ms.
+const unsigned kTickSlackMs = 2;
 // "" when step k comes no earlier than from + k x pause, less kTickSlackMs;
 // else the first that does. from: a log time that came before the count of
 // the first step began (a step held up by load is no base: the steps after
