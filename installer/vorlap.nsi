@@ -150,7 +150,7 @@ Var FolderHint
 Var Browsed
 
 !define MUI_PAGE_HEADER_TEXT "Choose the Winamp folder"
-!define MUI_PAGE_HEADER_SUBTEXT "The folder that holds winamp.exe, where Vorlap goes into Plugins."
+!define MUI_PAGE_HEADER_SUBTEXT "Choose the folder that holds winamp.exe; Vorlap goes into its Plugins folder."
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Setup will copy the Vorlap plug-in into the Plugins folder of \
 the Winamp folder below. Choose the Winamp folder, the one that holds winamp.exe, not its Plugins \
 folder."
@@ -316,7 +316,7 @@ copy:
         /SD IDCANCEL IDRETRY copy
     StrCpy $Outcome ": Failed"
     StrCpy $Reason "gen_vorlap.dll is in use; Winamp is probably running. Close it, then run this again."
-    Abort "gen_vorlap.dll could not be replaced; Winamp is probably running. Nothing was changed."
+    Abort "Not installed: gen_vorlap.dll is in use. Nothing was changed."
 copied:
     SetOverwrite on
     File "/oname=${UNINSTALLER}" "${UNINSTALLER_EXE}"
@@ -382,9 +382,10 @@ FunctionEnd
 ; NSIS shows the folder with a backslash after it; the setup's page shows it
 ; without.
 Function un.ConfirmShow
-    StrCpy $0 $INSTDIR "" -1
-    StrCmp $0 "\" 0 +3
-    StrCpy $0 $INSTDIR -1
+    System::Call "user32::GetWindowTextW(p $mui.UnConfirmPage.Directory, w.r0, i ${NSIS_MAX_STRLEN})"
+    StrCpy $1 $0 "" -1
+    StrCmp $1 "\" 0 +3
+    StrCpy $0 $0 -1
     SendMessage $mui.UnConfirmPage.Directory ${WM_SETTEXT} 0 "STR:$0"
 FunctionEnd
 
@@ -459,14 +460,15 @@ close_input:
     IntCmp $R6 1 replace
     Delete "$R0.vorlap-new"
     SetDetailsPrint both
-    DetailPrint "No [Vorlap] section in $R0: left as it was"
+    DetailPrint "Settings file: $R0"
+    DetailPrint "  No [Vorlap] section: left as it was"
     Goto done
 replace:
     Delete $R0
     Rename "$R0.vorlap-new" $R0
     SetDetailsPrint both
-    DetailPrint "Removed the [Vorlap] section from $R0"
-    DetailPrint "Kept every other section of that file as it was"
+    DetailPrint "Settings file: $R0"
+    DetailPrint "  Removed its [Vorlap] section; kept every other section as it was"
 done:
     Pop $R8
     Pop $R7
@@ -499,7 +501,7 @@ remove:
         /SD IDCANCEL IDRETRY remove
     StrCpy $Outcome ": Failed"
     StrCpy $Reason "gen_vorlap.dll is in use; Winamp is probably running. Close it, then run this again."
-    Abort "gen_vorlap.dll could not be removed; Winamp is probably running. Nothing was changed."
+    Abort "Not removed: gen_vorlap.dll is in use. Nothing was changed."
 removed:
     ; plugin.ini is shared by all of the player's plug-ins: only our section
     ; goes, from the player folder's file and from the one the player keeps
