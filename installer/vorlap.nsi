@@ -83,7 +83,7 @@ Var Reason
 
 ; The files page's leave function, which NSIS calls as soon as the sections
 ; are done. After a cancel or a failure NSIS would leave Cancel as the only
-; way out, Next and Back greyed, the bar part-filled and the reason in the
+; way out, Next and Back greyed, the bar half-filled and the reason in the
 ; hidden details list; so this page ends here instead, before NSIS sets those
 ; buttons: the reason in the header and the list, one Close button, no bar.
 !macro ShowOutcomeFunction prefix caption failed
@@ -201,7 +201,7 @@ FunctionEnd
 
 ; The lines under the folder box, where NSIS shows the space needed and
 ; free, say why Install is disabled instead: the template's line for the
-; free space is one line of 150 by 8 dialog units that does not wrap and cut
+; free space is one line of 150 by 8 dialog units that does not wrap and cuts
 ; the reason after a few words; the reason gets both lines, as wide as the
 ; page, and wraps.
 ; With InstallDir closed by a backslash, the page shows the folder, the
@@ -246,8 +246,9 @@ done:
 FunctionEnd
 
 ; Called for the box's text and, while Browse is open, for the folder
-; selected in its tree (Browse's OK stays disabled for a folder without the
-; player). Not called in silent mode: the section checks again.
+; selected in its tree (NSIS then disables Browse's OK for a folder without
+; the player; Wine's browser keeps it enabled). Not called in silent mode:
+; the section checks again.
 Function .onVerifyInstDir
     Call IsBrowsing
     ${If} $0 == 1

@@ -54,6 +54,7 @@ cleanup() {
     wait "$xvfb" 2>/dev/null
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 for _ in $(seq 600); do
     grep -q '^[0-9]' "$work/display" 2>/dev/null && break
     kill -0 "$xvfb" 2>/dev/null || break
@@ -158,15 +159,19 @@ folder_page="Winamp folder (the one that holds winamp.exe)"
 browser="Select the Winamp folder"
 no_player_reason="There is no winamp.exe in this folder: choose the Winamp folder, the one that holds winamp.exe."
 
-# Each part below is a function that returns at its first fault that leaves
-# nothing to look at; what it left running ends before the next part starts.
-run_part() { # FUNCTION [ARGUMENTS]
-    local before=$failures
+# Each step below is a function that returns at its first fault that leaves
+# nothing to look at; what it left running ends before the next step starts.
+setup_pid="" obstacle_pid=""
+run_step() { # FUNCTION [ARGUMENTS]
+    local before=$failures pid
     "$@"
     if [ $failures -ne "$before" ]; then
         rm -f "$tools"/*.ready
         wineserver -k 2>/dev/null
-        wait ${setup_pid:+"$setup_pid"} ${obstacle_pid:+"$obstacle_pid"} 2>/dev/null
+        # Not a bare wait, which would wait for Xvfb too.
+        for pid in $setup_pid $obstacle_pid; do
+            wait "$pid" 2>/dev/null
+        done
     fi
     setup_pid="" obstacle_pid=""
 }
@@ -178,7 +183,7 @@ need() { # VAR NAME TEXT
 }
 
 # --- The folder page: what it says, and the folder Browse gives ------------
-folder_page_part() {
+folder_page_step() {
     local page dialog row folder expected enabled name box hint
     start_setup
     need page "folder page" "$folder_page" || return
@@ -236,7 +241,7 @@ folder_page_part() {
         { fail "folder page: could not cancel"; return; }
     finish_setup "Cancel on the folder page" 1
 }
-run_part folder_page_part
+run_step folder_page_step
 
 # --- The end page after a cancel at a prompt ------------------------------
 # What stops the install: a player window (the player's class), or a
@@ -266,7 +271,7 @@ stop_obstacle() {
     wait "$obstacle_pid"
 }
 
-end_page_part() { # KIND PROMPT STATUS REASON TITLE SCREENSHOT
+end_page_step() { # KIND PROMPT STATUS REASON TITLE SCREENSHOT
     local kind=$1 prompt=$2 status=$3 reason=$4 title=$5 shot=$6
     local name="cancel while $kind" behind line page ignored
     start_obstacle "$kind" || return
@@ -289,6 +294,8 @@ end_page_part() { # KIND PROMPT STATUS REASON TITLE SCREENSHOT
     expect_control "$name" "$page" 1038 "visible=1 .*fits=1 \"$reason"
     expect_control "$name" "$page" 1004 'visible=0 '
     expect_control "$name" "$page" 1016 'visible=1 '
+    grep -q '^item .*"Skipped' <<<"$page" &&
+        fail "$name: expected no file reported skipped, got:"$'\n'"$(grep '^item' <<<"$page")"
     expect_all_fit "$name" "$page"
     screenshot "$shot" "$page"
     pages click "Vorlap was not installed" Close || { fail "$name: could not press Close"; return; }
@@ -307,14 +314,14 @@ rows=(
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r -a fields <<<"$row"
-    run_part end_page_part "${fields[@]}"
+    run_step end_page_step "${fields[@]}"
     rm -f "$other_player/Plugins/gen_vorlap.dll"
 done
 
 # --- The finish page, from the folder the player registered ----------------
 # The files page's header says "Vorlap is installed" too, a moment before.
 finish_page="Start Winamp now"
-finish_page_part() {
+finish_page_step() {
     local page box
     wine reg add 'HKCU\Software\Winamp' /ve /d 'C:\Program Files\MyPlayer\' /f >/dev/null
     start_setup
@@ -338,10 +345,10 @@ finish_page_part() {
     cmp -s "$dll" "$other_player/Plugins/gen_vorlap.dll" ||
         fail "finish page: expected the built DLL in MyPlayer\\Plugins, got none or another file"
 }
-run_part finish_page_part
+run_step finish_page_step
 
 # --- The uninstaller, over what the finish page installed -------------------
-uninstaller_part() {
+uninstaller_step() {
     local appdata user_plugins page details file said user_ini removed ignored
     if [ ! -f "$other_player/Plugins/uninstall-vorlap.exe" ]; then
         fail "uninstaller: not run, as the install before it left none"
@@ -393,7 +400,7 @@ uninstaller_part() {
     done
     [ -e "$other_player/Plugins/gen_vorlap.dll" ] && fail "uninstaller: expected the DLL removed, got it kept"
 }
-run_part uninstaller_part
+run_step uninstaller_step
 
 ls "$shots"/*.png 2>/dev/null | sed 's|.*/|screenshot: |'
 if [ $failures -ne 0 ]; then

@@ -10,7 +10,7 @@
 //                         "TEXT" item fits=F "TEXT"   (a list view's lines, after it)
 //                       at= is in its parent's client area; F is 1 when the
 //                       whole text shows (and the control lies inside its
-//                       parent), 0 when part of it is cut off, - for controls
+//                       parent), 0 when some of it is cut off, - for controls
 //                       that scroll or show no text of their own.
 //   click TEXT BUTTON   presses the visible button labelled BUTTON (without its
 //                       "&") in the dialog showing TEXT; fails if it is disabled
