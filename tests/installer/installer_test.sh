@@ -166,7 +166,7 @@ check_entry() { # NAME KEY FOLDER: the entry names FOLDER's uninstaller, and say
     for pair in \
         "DisplayName|Vorlap $version (Winamp plug-in)" \
         "DisplayVersion|$version" \
-        "Publisher|Vorlap developers" \
+        "Publisher|$dll_company" \
         "DisplayIcon|$plugins\\gen_vorlap.dll,0" \
         "InstallLocation|$plugins" \
         "UninstallString|\"$plugins\\uninstall-vorlap.exe\"" \
@@ -175,27 +175,41 @@ check_entry() { # NAME KEY FOLDER: the entry names FOLDER's uninstaller, and say
         got=$(reg_value "$2" "${pair%%|*}")
         [ "$got" = "$expected" ] || fail "$1: ${pair%%|*} in $2: expected '$expected', got '$got'"
     done
+    # NSIS counts each file in whole KB, rounded up: the DLL and the uninstaller.
+    local kb=0 file
+    for file in gen_vorlap.dll uninstall-vorlap.exe; do
+        kb=$((kb + ($(stat -c %s "$3/Plugins/$file") + 1023) / 1024))
+    done
     got=$(reg_value "$2" EstimatedSize)
-    [[ $got =~ ^0x[0-9a-f]+$ ]] && [ $((got)) -gt 0 ] ||
-        fail "$1: EstimatedSize in $2: expected a number of KB above 0, got '$got'"
+    [[ $got =~ ^0x[0-9a-f]+$ ]] && [ $((got)) -eq $kb ] ||
+        fail "$1: EstimatedSize in $2: expected $kb (KB of the DLL and the uninstaller), got '$got'"
 }
 
 mkdir -p "$work"
 
-# --- What the built setup program says ----------------------------------------
-info=$(wine "$version_info" "$(win_path "$setup")" | tr -d '\r')
-for line in "ProductName=Vorlap" "ProductVersion=$version" "FileVersion=$version" \
-    "fixed ProductVersion=$version.0.0" "FileDescription=Vorlap $version setup: .*"; do
-    grep -qx "$line" <<<"$info" ||
-        fail "setup version information: expected a line '$line', got:"$'\n'"$info"
-done
+# --- What the built programs say ----------------------------------------------
+version_lines() { wine "$version_info" "$(win_path "$1")" | tr -d '\r'; }
+# The setup and its uninstaller name the DLL's company, and each its own task.
+dll_company=$(version_lines "$dll" | sed -n 's/^CompanyName=//p')
+[ -n "$dll_company" ] || fail "the DLL's version information: expected a CompanyName, got none"
+check_version_info() { # NAME FILE KIND
+    local info line
+    info=$(version_lines "$2")
+    for line in "ProductName=Vorlap" "ProductVersion=$version" "FileVersion=$version" \
+        "fixed ProductVersion=$version.0.0" "FileDescription=Vorlap $version $3: .*" \
+        "CompanyName=$dll_company"; do
+        grep -qx "$line" <<<"$info" ||
+            fail "$1 version information: expected a line '$line', got:"$'\n'"$info"
+    done
+}
+check_version_info setup "$setup" setup
 # The finish page, and the end of the title bar on every way out.
 pages=$(python3 "$nsis_strings" "$setup")
 for text in \
     "Vorlap starts remembering where you stop listening the next time Winamp starts; that first start restores nothing.\\r\\n\\r\\nIts options are in Winamp's preferences: General Purpose plug-ins, Vorlap, Configure." \
     "Start Winamp now" \
     '$\winamp.exe' \
-    "There is no winamp.exe in this folder: choose the folder Winamp is installed in." \
+    "There is no winamp.exe in this folder: choose the Winamp folder, the one that holds winamp.exe." \
     ": Completed" ": Cancelled" ": Failed"; do
     grep -qxF "$text" <<<"$pages" ||
         fail "setup pages: expected the text '$text', got:"$'\n'"$pages"
@@ -347,6 +361,7 @@ before=$(snapshot "$folder" | grep -v ' ./Plugins/gen_vorlap.dll$')
 
 replaces_older_copy "install over an older copy" "$folder" "$folder"
 check_entry "install over an older copy" "$user_entry" "$folder"
+check_version_info "the installed uninstaller" "$folder/Plugins/uninstall-vorlap.exe" uninstaller
 
 if [ ! -f "$player" ]; then
     fail "no simulated player at $player: the load steps did not run"
