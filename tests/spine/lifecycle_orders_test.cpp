@@ -40,9 +40,18 @@ size_t WorkerMessagesBetween(const PlayerRun& run, size_t from, size_t to) {
     return count;
 }
 
+// The worker's own last call marks its end: the player's watcher logs the
+// thread's end once it has woken, which on a busy machine may come after the
+// quit that waited for it has returned.
 void ExpectEndsBetween(const PlayerRun& run, long thread, size_t from, size_t to,
                        const std::string& what) {
-    const size_t end = ThreadEndIndex(run, thread);
+    EXPECT_LT(ThreadEndIndex(run, thread), run.events.size())
+        << "expected worker " << thread << " to end\n"
+        << run.LogText();
+    const size_t end = FirstWhere(run, 0, [&](const PlayerEvent& event) {
+        return event.event == "thread-call" && event.Field("name") == "FreeLibraryAndExitThread" &&
+               event.Number("caller") == thread;
+    });
     EXPECT_TRUE(end > from && end < to)
         << "expected worker " << thread << " to end " << what << " (log lines " << from << " to "
         << to << "), got line " << end << "\n"

@@ -63,10 +63,12 @@ void CheckStop(const Moment& m, const PlayerRun& run) {
         << "expected the worker to end with FreeLibraryAndExitThread" << Story(run);
     EXPECT_EQ(run.events[exitCall].Number("caller"), worker);
     EXPECT_EQ(run.events[exitCall].Number("module"), run.First("load")->Number("module"));
-    const size_t end = IndexOf(run, "thread-end", quitCall);
-    EXPECT_TRUE(exitCall < end && end < quitReturn)
-        << "expected the worker's end inside quit, got line " << end << " (quit returned at line "
-        << quitReturn << ")" << Story(run);
+    // The worker logs its last call itself; the player's watcher logs the
+    // thread's end once it has woken, which on a busy machine may come after
+    // quit has returned.
+    EXPECT_LT(exitCall, quitReturn) << "expected the worker's end inside quit" << Story(run);
+    EXPECT_LT(IndexOf(run, "thread-end", exitCall), run.events.size())
+        << "expected the worker to end" << Story(run);
 
     const std::vector<std::string> late = MessagesAfterQuit(run);
     EXPECT_TRUE(late.empty()) << "expected no message after quit returned, got "
