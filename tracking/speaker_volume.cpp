@@ -80,7 +80,6 @@ void OpenSpeakerVolume() {
         return;
     }
     v.available = 1;
-    v.lowered = 0;
     FillDetails();
     mixerGetControlDetailsA((HMIXEROBJ)v.handle, &v.details, MIXER_GETCONTROLDETAILSF_VALUE);
     v.startup = v.value;
@@ -93,13 +92,12 @@ void SetSpeakerVolume(uint32_t value) {
     }
     FillDetails();
     v.value = value;
-    v.lowered = value < v.startup ? 1 : 0;
     mixerSetControlDetails((HMIXEROBJ)v.handle, &v.details, MIXER_SETCONTROLDETAILSF_VALUE);
 }
 
 void PutBackStartupVolume() {
     SpeakerVolume& v = g_speakerVolume;
-    if (!v.available || !v.lowered) {
+    if (!v.available || v.value >= v.startup) {
         return;
     }
     SetSpeakerVolume(v.startup);

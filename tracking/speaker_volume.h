@@ -11,8 +11,7 @@ struct SpeakerVolume {
     DWORD controlId;
     uint32_t startup; // the volume found at init
     MIXERCONTROLDETAILS details;
-    DWORD value;     // the one value details points at
-    uint8_t lowered; // the plug-in's last change left the speakers below startup
+    DWORD value; // the one value details points at: the last one read or set
 };
 
 // Finds the speakers line and reads the startup volume; says "Mixer not

@@ -42,36 +42,37 @@ static volatile DWORD g_trustedWorker;
 // while it takes the trust away, so none of them is under way once it has.
 static volatile LONG g_gate;
 
-static void LockGate() {
+// A worker that holds the gate longer than this is stuck in a mixer call or
+// a file write; the stop then takes the trust away without waiting for it.
+static const DWORD kGateTimeout = 1000;
+
+// False when the gate stayed held for timeout ms (INFINITE: never).
+static bool LockGate(DWORD timeout) {
+    const DWORD begin = GetTickCount();
     while (InterlockedExchange(&g_gate, 1) != 0) {
+        if (timeout != INFINITE && GetTickCount() - begin >= timeout) {
+            return false;
+        }
         Sleep(1);
     }
+    return true;
 }
 
 static void UnlockGate() {
     InterlockedExchange(&g_gate, 0);
 }
 
-// A worker that holds the gate longer than this is stuck in a mixer call or
-// a file write; the stop then takes the trust away without waiting for it.
-static const DWORD kGateTimeout = 1000;
-
 static void WithdrawTrust() {
-    const DWORD begin = GetTickCount();
-    while (InterlockedExchange(&g_gate, 1) != 0) {
-        if (GetTickCount() - begin >= kGateTimeout) {
-            g_trustedWorker = 0;
-            return;
-        }
-        Sleep(1);
-    }
+    const bool locked = LockGate(kGateTimeout);
     g_trustedWorker = 0;
-    UnlockGate();
+    if (locked) {
+        UnlockGate();
+    }
 }
 
 // True, with the gate held, while this worker's changes still count.
 static bool EnterGate() {
-    LockGate();
+    LockGate(INFINITE);
     if (GetCurrentThreadId() == g_trustedWorker) {
         return true;
     }
