@@ -3,7 +3,7 @@
 #include <string.h>
 #include <windows.h>
 
-#include "restore/song_name.h"
+#include "host/song_name.h"
 #include "settings/settings.h"
 #include "host/host_player.h"
 #include "tracking/speaker_volume.h"

@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "host/song_name.h"
+
 // Any stored value other than 0 acts as SaveOnExit.
 enum SaveMode : int32_t {
     SaveWhilePlaying = 0,
@@ -16,8 +18,8 @@ enum PlayState : int32_t {
     PlayStatePaused = 3,
 };
 
-// Room for a song name: the player's title is read with a buffer this size.
-const int kSongNameSize = 2048;
+// Room for a song name, as the player's title gives it.
+const int kSongNameSize = kHostTitleSize;
 
 struct PluginSettings {
     uint8_t Enabled;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include "host/song_name.h"
 #include "settings/host_directory.h"
 #include "settings/int_syntax.h"
 #include "settings/section_text.h"
@@ -162,4 +163,22 @@ void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const ch
 
 const char* StoredSongName() {
     return g_storedSongName;
+}
+
+static void SaveWithSongName(bool newName, void (*save)(const char* songName)) {
+    if (!newName) {
+        save(StoredSongName());
+        return;
+    }
+    char trimmed[kSongNameSize];
+    TrimBlanks(g_playbackMark.LastSongName, trimmed, sizeof(trimmed));
+    save(trimmed);
+}
+
+void SaveSettingsAndSongName(bool newName) {
+    SaveWithSongName(newName, SaveSettings);
+}
+
+void SaveChangedSettingsAndSongName(bool newName) {
+    SaveWithSongName(newName, SaveChangedSettings);
 }

@@ -43,3 +43,10 @@ void SaveChangedSettings(const char* songName);
 void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName);
 // The value "Last Song Name" was last loaded with or written as.
 const char* StoredSongName();
+
+// Writes the settings and the mark in one go; "Last Song Name" is TrimBlanks
+// of the remembered song name when newName, else what the file last held.
+void SaveSettingsAndSongName(bool newName);
+// The same through SaveChangedSettings: the worker's cycle, which leaves the
+// file alone when the section would come out as the file already holds it.
+void SaveChangedSettingsAndSongName(bool newName);

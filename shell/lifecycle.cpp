@@ -4,7 +4,7 @@
 
 #include "config/config_dialog.h"
 #include "restore/restore_playback.h"
-#include "restore/song_name.h"
+#include "host/song_name.h"
 #include "settings/playback_point.h"
 #include "settings/settings_file.h"
 #include "host/host_player.h"

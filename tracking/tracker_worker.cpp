@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "restore/song_name.h"
+#include "host/song_name.h"
 #include "settings/settings_file.h"
 #include "host/host_player.h"
 #include "tracking/speaker_volume.h"

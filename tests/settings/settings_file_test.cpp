@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "harness/run_reading.h"
-#include "restore/song_name.h"
+#include "host/song_name.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "restore/song_name.h"
+#include "host/song_name.h"
 #include "settings/host_directory.h"
 #include "settings/int_syntax.h"
 #include "settings/settings.h"

@@ -1,8 +1,7 @@
-#include "restore/song_name.h"
+#include "host/song_name.h"
 
 #include <string.h>
 
-#include "settings/settings_file.h"
 #include "host/host_player.h"
 
 static bool IsBlank(char c) {
@@ -103,25 +102,7 @@ void CutSongName(const char* title, char* name, size_t size) {
 }
 
 void CaptureSongName(char* name, size_t size) {
-    char title[kSongNameSize];
+    char title[kHostTitleSize];
     GetHostTitle(title, sizeof(title));
     CutSongName(title, name, size);
-}
-
-static void SaveWithSongName(bool newName, void (*save)(const char* songName)) {
-    if (!newName) {
-        save(StoredSongName());
-        return;
-    }
-    char trimmed[kSongNameSize];
-    TrimBlanks(g_playbackMark.LastSongName, trimmed, sizeof(trimmed));
-    save(trimmed);
-}
-
-void SaveSettingsAndSongName(bool newName) {
-    SaveWithSongName(newName, SaveSettings);
-}
-
-void SaveChangedSettingsAndSongName(bool newName) {
-    SaveWithSongName(newName, SaveChangedSettings);
 }

@@ -3,6 +3,10 @@
 
 #include <stddef.h>
 
+// The player's title is read with a buffer this size, so no song name is
+// longer than this less its NUL.
+const int kHostTitleSize = 2048;
+
 // text without the bytes of 0x20 or less at either end; out has room for
 // size bytes and may be text itself.
 void TrimBlanks(const char* text, char* out, size_t size);
@@ -20,10 +24,3 @@ void CutSongName(const char* title, char* name, size_t size);
 
 // CutSongName of the player's current title; name has room for size bytes.
 void CaptureSongName(char* name, size_t size);
-
-// Writes the settings and the mark in one go; "Last Song Name" is TrimBlanks
-// of the remembered song name when newName, else what the file last held.
-void SaveSettingsAndSongName(bool newName);
-// The same through SaveChangedSettings: the worker's cycle, which leaves the
-// file alone when the section would come out as the file already holds it.
-void SaveChangedSettingsAndSongName(bool newName);
