@@ -6,6 +6,8 @@
 #include "host/song_name.h"
 #include "settings/host_directory.h"
 #include "settings/int_syntax.h"
+#include "settings/point_file.h"
+#include "settings/point_text.h"
 #include "settings/section_text.h"
 #include "settings/settings_folder.h"
 
@@ -13,15 +15,20 @@ PluginSettings g_pluginSettings;
 PlaybackMark g_playbackMark;
 
 static char g_iniPath[kIniPathSize];
+// The session's point file and the copy each save writes first, in the
+// settings file's folder.
+static char g_pointPath[kPointPathSize];
+static char g_pointCopyPath[kPointPathSize];
 // "Last Song Name" as the file was last given it (loaded or written): what a
 // write of the whole section keeps when the worker has no new name for it.
 static char g_storedSongName[kIniValueSize];
-// The section as this session knows the file holds it, in the form a write
-// gives: the text of the last write that succeeded, or the one LoadSettings
-// read when it was already in that form; empty when not known. Each rewrite
-// of the shared file costs a reread, a rewrite and the virus scanner's look,
-// so a cycle that would write this text again writes nothing. Touched by
-// the player's thread at init and quit and by the worker in between.
+// The section as this session knows the newer of its two stores holds it, in
+// the form a write gives: the point file while it holds what the settings
+// file does not have yet, otherwise the settings file; empty when not known.
+// The text of the last write that succeeded, or the one LoadSettings read
+// when it was already in that form. A cycle that would write this text again
+// writes nothing. Touched by the player's thread at init, at the dialog's OK
+// (beside the worker) and at quit, and by the worker in between.
 static char g_knownSection[kSectionTextSize];
 
 static void BuildHostIniPath(char* iniPath) {
@@ -42,6 +49,7 @@ void LocateIniFile(const void* settingsFolder) {
         !MoveSettingsSection(hostIniPath, g_iniPath)) {
         lstrcpynA(g_iniPath, hostIniPath, sizeof(g_iniPath));
     }
+    PointPathsFor(g_iniPath, g_pointPath, g_pointCopyPath, sizeof(g_pointPath));
 }
 
 const char* IniPath() {
@@ -88,51 +96,99 @@ void WriteIniBool(const char* section, const char* key, uint8_t flag) {
     WritePrivateProfileStringA(section, key, flag ? "1" : "0", g_iniPath);
 }
 
-// Reads the section's lines as the file holds them and keeps them as known
-// when they are what a write of the values just loaded would give. True when
-// the section has a line: a cut-off answer still counts its bytes.
-static bool ReadKnownSection() {
-    const DWORD length = GetPrivateProfileSectionA(kSettingsSection, g_knownSection,
-                                                   sizeof(g_knownSection), g_iniPath);
+// A key's value text as a store holds it, "" when missing; source is the
+// store's own (0 for the settings file, a section text for the point file).
+typedef void (*ValueReader)(const void* source, const char* key, char* value);
+
+static void ReadProfileValue(const void*, const char* key, char* value) {
+    ReadIniString(kSettingsSection, key, "", value);
+}
+
+static void ReadSectionTextValue(const void* source, const char* key, char* value) {
+    SectionTextValue((const char*)source, key, value, kIniValueSize);
+}
+
+static int32_t IntValue(ValueReader read, const void* source, const char* key,
+                        int32_t defaultValue) {
+    char text[kIniValueSize];
+    read(source, key, text);
+    int32_t value;
+    if (!ParseIniInt(text, &value)) {
+        return defaultValue;
+    }
+    return value;
+}
+
+static uint8_t FlagValue(ValueReader read, const void* source, const char* key,
+                         uint8_t defaultValue) {
+    return IntValue(read, source, key, defaultValue ? 1 : 0) != 0 ? 1 : 0;
+}
+
+static void LoadValues(ValueReader read, const void* source) {
+    PluginSettings& settings = g_pluginSettings;
+    PlaybackMark& mark = g_playbackMark;
+    settings.Enabled = FlagValue(read, source, "Enable Plugin", 1);
+    settings.JustStartPlay = FlagValue(read, source, "Just Start Play", 0);
+    settings.CheckSongName = FlagValue(read, source, "Check for Song Name", 1);
+    settings.FadeIn = FlagValue(read, source, "FadeIn", 1);
+    settings.Mode = IntValue(read, source, "Mode", SaveOnExit);
+    mark.Status = IntValue(read, source, "Winamp Status", PlayStateStopped);
+    mark.PlaylistPosition = IntValue(read, source, "Playlist Position", 0);
+    mark.SeekOfFile = IntValue(read, source, "Seek of File", 0);
+    settings.FadeTime = (uint8_t)(IntValue(read, source, "Fade time", 2) & 0xFF);
+    read(source, "Last Song Name", mark.LastSongName);
+    lstrcpynA(g_storedSongName, mark.LastSongName, sizeof(g_storedSongName));
+}
+
+// Keeps text as known when it is what a write of the values just loaded
+// would give.
+static void KeepKnownSection(const char* text) {
     char loaded[kSectionTextSize];
     if (!FormatSettingsSection(g_pluginSettings, g_playbackMark, g_storedSongName, loaded,
                                sizeof(loaded)) ||
-        !SameSectionText(loaded, g_knownSection)) {
+        !SameSectionText(loaded, text)) {
         g_knownSection[0] = '\0';
+        return;
     }
-    return length > 0;
+    memcpy(g_knownSection, loaded, SectionTextLength(loaded) + 1);
 }
 
 bool LoadSettings() {
-    const char* s = kSettingsSection;
-    PluginSettings& settings = g_pluginSettings;
-    PlaybackMark& mark = g_playbackMark;
-    settings.Enabled = ReadIniBool(s, "Enable Plugin", 1);
-    settings.JustStartPlay = ReadIniBool(s, "Just Start Play", 0);
-    settings.CheckSongName = ReadIniBool(s, "Check for Song Name", 1);
-    settings.FadeIn = ReadIniBool(s, "FadeIn", 1);
-    settings.Mode = ReadIniInt(s, "Mode", SaveOnExit);
-    mark.Status = ReadIniInt(s, "Winamp Status", PlayStateStopped);
-    mark.PlaylistPosition = ReadIniInt(s, "Playlist Position", 0);
-    mark.SeekOfFile = ReadIniInt(s, "Seek of File", 0);
-    settings.FadeTime = (uint8_t)(ReadIniInt(s, "Fade time", 2) & 0xFF);
-    ReadIniString(s, "Last Song Name", "", mark.LastSongName);
-    lstrcpynA(g_storedSongName, mark.LastSongName, sizeof(g_storedSongName));
-    return ReadKnownSection();
+    LoadValues(ReadProfileValue, 0);
+    // A cut-off answer still counts its bytes: a short buffer says whether
+    // the section has a line, and the known text is taken from it whole.
+    char lines[kSectionTextSize];
+    const bool hasSection =
+        GetPrivateProfileSectionA(kSettingsSection, lines, sizeof(lines), g_iniPath) > 0;
+    KeepKnownSection(lines);
+    // Quit removes the point file once the settings file holds its point, so
+    // one that is still there was left by a session that ended without quit
+    // (a crash, a kill, a power cut) after its last save: that save is newer.
+    char saved[kSectionTextSize];
+    if (!ReadPointFile(g_pointPath, saved, sizeof(saved))) {
+        return hasSection;
+    }
+    LoadValues(ReadSectionTextValue, saved);
+    KeepKnownSection(saved);
+    return true;
 }
 
-static void WriteSection(const char* songName, bool evenUnchanged) {
-    // One write of the whole section: the profile functions rewrite the
-    // shared file on every call, so ten keys one by one cost ten rewrites.
-    char section[kSectionTextSize];
+static bool FormatSection(const char* songName, char* section) {
     if (!FormatSettingsSection(g_pluginSettings, g_playbackMark, songName, section,
-                               sizeof(section))) {
-        return;
+                               kSectionTextSize)) {
+        return false;
     }
     if (songName != g_storedSongName) {
         lstrcpynA(g_storedSongName, songName, sizeof(g_storedSongName));
     }
-    if (!evenUnchanged && SameSectionText(section, g_knownSection)) {
+    return true;
+}
+
+void SaveSettings(const char* songName) {
+    // One write of the whole section: the profile functions rewrite the
+    // shared file on every call, so ten keys one by one cost ten rewrites.
+    char section[kSectionTextSize];
+    if (!FormatSection(songName, section)) {
         return;
     }
     if (!WritePrivateProfileSectionA(kSettingsSection, section, g_iniPath)) {
@@ -141,14 +197,25 @@ static void WriteSection(const char* songName, bool evenUnchanged) {
         return;
     }
     memcpy(g_knownSection, section, SectionTextLength(section) + 1);
+    // Only now that the settings file holds the point is the point file's
+    // copy given up: a crash in between leaves both, and nothing is lost.
+    RemovePointFile(g_pointPath, g_pointCopyPath);
 }
 
-void SaveSettings(const char* songName) {
-    WriteSection(songName, true);
-}
-
-void SaveChangedSettings(const char* songName) {
-    WriteSection(songName, false);
+void SaveSessionPoint(const char* songName) {
+    char section[kSectionTextSize];
+    if (!FormatSection(songName, section) || SameSectionText(section, g_knownSection)) {
+        return;
+    }
+    char file[kPointTextSize];
+    size_t length = 0;
+    if (!FormatPointText(section, file, sizeof(file), &length) ||
+        !WritePointFile(g_pointPath, g_pointCopyPath, file, length)) {
+        // Not known to be anywhere: the next cycle tries again.
+        g_knownSection[0] = '\0';
+        return;
+    }
+    memcpy(g_knownSection, section, SectionTextLength(section) + 1);
 }
 
 void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName) {
@@ -179,6 +246,6 @@ void SaveSettingsAndSongName(bool newName) {
     SaveWithSongName(newName, SaveSettings);
 }
 
-void SaveChangedSettingsAndSongName(bool newName) {
-    SaveWithSongName(newName, SaveChangedSettings);
+void SaveSessionPointAndSongName(bool newName) {
+    SaveWithSongName(newName, SaveSessionPoint);
 }

@@ -1,6 +1,8 @@
 // Typed access to the plug-in's section of the player's shared plug-in file,
-// Plugins\plugin.ini in the player's settings folder or beside the player.
-// Reads fall back to their defaults; write failures are ignored.
+// Plugins\plugin.ini in the player's settings folder or beside the player,
+// and to the session's point file beside it (vorlap.point), which the
+// worker's cycle writes instead of the shared file. Reads fall back to their
+// defaults; write failures are ignored.
 #pragma once
 
 #include <stddef.h>
@@ -8,6 +10,11 @@
 
 #include "settings/ini_text.h"
 #include "settings/settings.h"
+#include "settings/host_directory.h"
+
+// Room for the point file's path and its copy's: the settings file's path
+// with "vorlap.point.new" in place of "plugin.ini".
+const int kPointPathSize = kIniPathSize + 8;
 
 // The file the settings live in, chosen once at init: Plugins\plugin.ini in
 // the settings folder the player named in its answer (a pointer into this
@@ -28,16 +35,20 @@ void WriteIniString(const char* section, const char* key, const char* value);
 void WriteIniInt(const char* section, const char* key, int32_t value);
 void WriteIniBool(const char* section, const char* key, uint8_t flag);
 
-// All ten keys into g_pluginSettings and g_playbackMark. True when the file
-// has the section: false means nothing was ever remembered.
+// All ten keys into g_pluginSettings and g_playbackMark: from the point file
+// when there is a whole one (a session that ended without quit saved it
+// after the settings file's section), else from the section. True when
+// either holds them: false means nothing was ever remembered.
 bool LoadSettings();
 // The ten keys in one write that replaces the whole section, "Last Song
-// Name" holding songName; other sections stay as they are.
+// Name" holding songName; other sections stay as they are. Once written, the
+// point file is removed: the section holds what it held.
 void SaveSettings(const char* songName);
-// SaveSettings unless the section's text is the one the file holds as far as
-// this session knows: the last one written, or the one LoadSettings read
-// when a write would have given the same text.
-void SaveChangedSettings(const char* songName);
+// The same ten keys into the point file, replaced whole, unless their text
+// is what the newer of the two files holds as far as this session knows: the
+// last one written, or the one LoadSettings read when a write would have
+// given the same text. The shared file is left alone.
+void SaveSessionPoint(const char* songName);
 // One poll of the worker into g_playbackMark: the player's index, position
 // and play state, and the untrimmed song name unless songName is null.
 void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName);
@@ -47,6 +58,5 @@ const char* StoredSongName();
 // Writes the settings and the mark in one go; "Last Song Name" is TrimBlanks
 // of the remembered song name when newName, else what the file last held.
 void SaveSettingsAndSongName(bool newName);
-// The same through SaveChangedSettings: the worker's cycle, which leaves the
-// file alone when the section would come out as the file already holds it.
-void SaveChangedSettingsAndSongName(bool newName);
+// The same through SaveSessionPoint: the worker's cycle.
+void SaveSessionPointAndSongName(bool newName);

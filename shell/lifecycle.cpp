@@ -84,9 +84,20 @@ int InitPlugin() {
     return 0;
 }
 
+// The section as a changed option leaves it, written where every plug-in
+// writes its options: the worker's cycle writes only the point file.
+static void SaveChosenOptions() {
+    SaveSettingsAndSongName(g_pluginSettings.CheckSongName != 0);
+}
+
 void ConfigPlugin() {
     if (g_running) {
+        const PluginSettings shown = g_pluginSettings;
         RunConfigDialog();
+        // A quit while the dialog was open has saved everything already.
+        if (g_running && !SameOptions(shown, g_pluginSettings)) {
+            BesideTrackerWorker(SaveChosenOptions);
+        }
         return;
     }
     // The dialog shows the stored options, owned by the player's window.

@@ -80,6 +80,16 @@ static bool EnterGate() {
     return false;
 }
 
+void BesideTrackerWorker(void (*change)()) {
+    // A worker left behind by a stop that ran out of time may hold the gate
+    // for good, stuck in a mixer call; it no longer touches the records.
+    const bool locked = LockGate(kGateTimeout);
+    change();
+    if (locked) {
+        UnlockGate();
+    }
+}
+
 // Each worker is handed its own stop event: after a stop that ran out of time
 // a later init makes new events, and the old worker must still see its stop.
 static bool Stopping(HANDLE stop) {
@@ -185,7 +195,7 @@ static void TrackOnce(HANDLE stop) {
         UpdatePlaybackMark(index, position, state, withName ? name : 0);
     }
     if (g_pluginSettings.Mode == SaveWhilePlaying && !Stopping(stop)) {
-        SaveChangedSettingsAndSongName(g_pluginSettings.CheckSongName != 0);
+        SaveSessionPointAndSongName(g_pluginSettings.CheckSongName != 0);
     }
     UnlockGate();
 }

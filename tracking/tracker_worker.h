@@ -18,6 +18,11 @@ void SetFadeActive(uint8_t active);
 void ContinueTrackerWorker();
 void PauseTrackerWorker();
 
+// Runs change on the calling thread while none of the worker's changes to
+// the speakers, the mark or the files is under way; the worker sends the
+// player nothing while it holds them off, so the player's thread may wait.
+void BesideTrackerWorker(void (*change)());
+
 // Brings the worker to rest for good: wakes it and returns once the thread
 // has ended, so no query, INI write or volume change of it begins or is
 // still under way afterwards. Answers messages sent

@@ -45,6 +45,18 @@ std::vector<std::string> FileLines() {
     return lines;
 }
 
+std::string PointPath() {
+    return PluginsFolder() + "\\vorlap.point";
+}
+
+bool PointFileThere() {
+    return GetFileAttributesA(PointPath().c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void RemovePoint() {
+    DeleteFileA(PointPath().c_str());
+}
+
 void WriteFile(const std::string& text) {
     std::ofstream out(IniPath(), std::ios::binary | std::ios::trunc);
     out << text;
@@ -65,6 +77,7 @@ class SettingsFile : public ::testing::Test {
     void SetUp() override {
         SetFileAttributesA(IniPath(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(IniPath());
+        RemovePoint();
         CreateDirectoryA(PluginsFolder().c_str(), 0);
         Scribble();
     }
@@ -516,9 +529,19 @@ bool Wrote(void (*save)(const char*), const char* songName) {
     return FileText() != kElsewhere;
 }
 
-// The worker's save leaves the file alone when the section would come out
-// as the load read it, and only when the file held it in the very form a
-// write gives; quit's save writes all the same.
+// Whether the worker's save wrote the point file; it never touches the
+// shared file.
+bool WrotePoint(const char* songName) {
+    RemovePoint();
+    WriteFile(kElsewhere);
+    SaveSessionPoint(songName);
+    EXPECT_EQ(kElsewhere, FileText()) << "expected the worker's save to leave plugin.ini alone";
+    return PointFileThere();
+}
+
+// The worker's save leaves the point file alone when the section would come
+// out as the load read it, and only when the file held it in the very form a
+// write gives; quit's save writes the settings file all the same.
 TEST_F(SettingsFile, ChangedSaveSkipsTheSectionAsTheLoadReadIt) {
     g_pluginSettings = {1, 0, 1, 0, SaveWhilePlaying, 5};
     g_playbackMark.Status = PlayStatePaused;
@@ -546,42 +569,111 @@ TEST_F(SettingsFile, ChangedSaveSkipsTheSectionAsTheLoadReadIt) {
     };
     for (const auto& c : cases) {
         WriteFile(c.text);
+        RemovePoint();
         Scribble();
         LoadSettings();
-        EXPECT_EQ(c.wrote, Wrote(SaveChangedSettings, StoredSongName()))
+        EXPECT_EQ(c.wrote, WrotePoint(StoredSongName()))
             << "the worker's save after a load of the file with " << c.name << ":\n"
             << c.text;
         WriteFile(c.text);
+        RemovePoint();
         LoadSettings();
         EXPECT_TRUE(Wrote(SaveSettings, StoredSongName())) << "quit's save, " << c.name;
     }
 }
 
 // After a write the worker's save skips the same section again and writes
-// any change, also one to the song name alone; a write that failed counts
-// as none.
+// any change, also one to the song name alone; quit's write of the settings
+// file removes the point file; a write that failed counts as none.
 TEST_F(SettingsFile, ChangedSaveFollowsItsOwnWrites) {
     LoadSettings();
     g_pluginSettings = {1, 0, 1, 0, SaveWhilePlaying, 5};
     g_playbackMark.Status = PlayStatePaused;
     g_playbackMark.SeekOfFile = 83000;
-    EXPECT_TRUE(Wrote(SaveChangedSettings, "Song")) << "the first save, nothing known";
-    EXPECT_FALSE(Wrote(SaveChangedSettings, "Song")) << "the same section again";
+    EXPECT_TRUE(WrotePoint("Song")) << "the first save, nothing known";
+    EXPECT_FALSE(WrotePoint("Song")) << "the same section again";
     g_pluginSettings.FadeIn = 1;
-    EXPECT_TRUE(Wrote(SaveChangedSettings, "Song")) << "an option changed";
-    EXPECT_TRUE(Wrote(SaveChangedSettings, "Other Song")) << "the name changed";
+    EXPECT_TRUE(WrotePoint("Song")) << "an option changed";
+    EXPECT_TRUE(WrotePoint("Other Song")) << "the name changed";
+    ASSERT_TRUE(PointFileThere());
     EXPECT_TRUE(Wrote(SaveSettings, "Other Song")) << "quit's save of the same section";
-    EXPECT_FALSE(Wrote(SaveChangedSettings, "Other Song")) << "the same section after quit's";
+    EXPECT_FALSE(PointFileThere()) << "expected quit's save to remove the point file";
+    EXPECT_FALSE(WrotePoint("Other Song")) << "the same section after quit's";
 
-    WriteFile(kElsewhere);
-    HANDLE holder = CreateFileA(IniPath(), GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, 0);
+    // A copy the save cannot make: the write fails, and the next one, which
+    // can, writes the same section.
+    const std::string copy = PointPath() + ".new";
+    HANDLE holder =
+        CreateFileA(copy.c_str(), GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
     ASSERT_NE(INVALID_HANDLE_VALUE, holder);
     g_playbackMark.SeekOfFile = 85000;
-    SaveChangedSettings("Other Song");
+    EXPECT_FALSE(WrotePoint("Other Song")) << "expected no point file while its copy is held";
     CloseHandle(holder);
-    ASSERT_EQ(kElsewhere, FileText()) << "expected the held file left alone";
-    EXPECT_TRUE(Wrote(SaveChangedSettings, "Other Song")) << "the section whose write failed";
+    EXPECT_TRUE(WrotePoint("Other Song")) << "the section whose write failed";
+}
+
+// A point file left by a session that ended without quit comes before the
+// section: every key is read from it. One that is cut short, torn or of
+// another form is passed over.
+TEST_F(SettingsFile, LoadTakesAWholePointFileOverTheSection) {
+    g_pluginSettings = {1, 0, 1, 1, SaveWhilePlaying, 2};
+    g_playbackMark.Status = PlayStatePlaying;
+    g_playbackMark.PlaylistPosition = 1;
+    g_playbackMark.SeekOfFile = 5000;
+    SaveSettings("Old Song");
+    const std::string section = FileText();
+    g_pluginSettings.FadeTime = 9;
+    g_playbackMark.PlaylistPosition = 2;
+    g_playbackMark.SeekOfFile = 64000;
+    g_playbackMark.Status = PlayStatePaused;
+    ASSERT_TRUE(WrotePoint("'New Song'"));
+    WriteFile(section);
+    std::ifstream in(PointPath(), std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    in.close();
+    const std::string point = whole.str();
+    std::string torn = point;
+    torn[point.find("64000")] = '7';
+    std::string zeros(point.size(), '\0');
+    const struct {
+        const char* name;
+        std::string file; // "" for none
+        int seek, index, status, fadeTime;
+        const char* song;
+    } cases[] = {
+        {"a whole point file", point, 64000, 2, 3, 9, "'New Song'"},
+        {"none", "", 5000, 1, 1, 2, "Old Song"},
+        {"one cut short", point.substr(0, point.size() - 3), 5000, 1, 1, 2, "Old Song"},
+        {"one cut before its check", point.substr(0, point.find("Check=")), 5000, 1, 1, 2,
+         "Old Song"},
+        {"one with a byte changed", torn, 5000, 1, 1, 2, "Old Song"},
+        {"one of zeros", zeros, 5000, 1, 1, 2, "Old Song"},
+        {"an empty one", std::string(), 5000, 1, 1, 2, "Old Song"},
+        {"one with more after its check", point + "x", 5000, 1, 1, 2, "Old Song"},
+    };
+    for (const auto& c : cases) {
+        RemovePoint();
+        if (!c.file.empty() || std::string(c.name) == "an empty one") {
+            std::ofstream out(PointPath(), std::ios::binary);
+            out << c.file;
+        }
+        Scribble();
+        EXPECT_TRUE(LoadSettings()) << c.name;
+        EXPECT_EQ(c.seek, g_playbackMark.SeekOfFile) << c.name;
+        EXPECT_EQ(c.index, g_playbackMark.PlaylistPosition) << c.name;
+        EXPECT_EQ(c.status, g_playbackMark.Status) << c.name;
+        EXPECT_EQ(c.fadeTime, g_pluginSettings.FadeTime) << c.name;
+        EXPECT_STREQ(c.song, g_playbackMark.LastSongName) << c.name;
+        EXPECT_EQ(section, FileText()) << "expected the load to leave plugin.ini alone, " << c.name;
+    }
+    // The section lost (another program's write cut the shared file short):
+    // the point file still holds every key.
+    RemovePoint();
+    std::ofstream(PointPath(), std::ios::binary) << point;
+    WriteFile("");
+    EXPECT_TRUE(LoadSettings()) << "expected the point file to count as a section";
+    EXPECT_EQ(64000, g_playbackMark.SeekOfFile);
 }
 
 // Without a new name the section write keeps the one the file last held,
