@@ -5,6 +5,7 @@
 #include "player/call_watch.h"
 #include "player/host_messages.h"
 #include "player/log.h"
+#include "player/file_watch.h"
 #include "player/mixer_watch.h"
 #include "player/playback.h"
 #include "player/profile_watch.h"
@@ -58,6 +59,10 @@ static void InstallWatches() {
     }
     if (script.holdVolumeStep) {
         HoldVolumeStep(script.holdVolumeStep, s.hostThread);
+    }
+    // Last, so that a crash before a call comes before any other watch's line.
+    if (script.files.log || script.files.crashAt || script.files.failAt) {
+        LogEvent("file-watch", Installed(WatchFileCalls(s.module, s.hostThread, script.files)));
     }
     if (!script.holdCall.empty()) {
         LogEvent("hold-watch", Installed(HoldAnswer(s.module, s.windowThreadId, script.holdCall,

@@ -49,6 +49,15 @@ static void RunAction(const ScriptAction& action) {
         LogEvent("mark", "text=" + Quote(action.arg));
     } else if (action.verb == "ini") {
         LogEvent("ini", "text=" + Quote(ReadWholeFile(IniPath())));
+    } else if (action.verb == "ini-set") {
+        // Another plug-in's write into the shared file, on the player's thread.
+        std::string rest;
+        const std::string section = FirstWordOf(action.arg, &rest);
+        std::string value;
+        const std::string key = FirstWordOf(rest, &value);
+        WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), IniPath().c_str());
+        LogEvent("ini-set",
+                 "section=" + Quote(section) + " key=" + Quote(key) + " value=" + Quote(value));
     } else if (action.verb == "stats") {
         LogProcessStats(g_session.playerThreads);
     } else if (action.verb == "volume") {

@@ -30,7 +30,7 @@ std::string Unescape(const std::string& text) {
     return out;
 }
 
-static std::string FirstWord(const std::string& text, std::string* rest) {
+std::string FirstWordOf(const std::string& text, std::string* rest) {
     size_t start = text.find_first_not_of(' ');
     if (start == std::string::npos) {
         rest->clear();
@@ -47,7 +47,7 @@ static std::string FirstWord(const std::string& text, std::string* rest) {
 
 static bool ReadNumber(const std::string& text, long* value) {
     std::string rest;
-    std::string word = FirstWord(text, &rest);
+    std::string word = FirstWordOf(text, &rest);
     if (word.empty() || rest.find_first_not_of(' ') != std::string::npos) {
         return false;
     }
@@ -58,7 +58,7 @@ static bool ReadNumber(const std::string& text, long* value) {
 
 static bool ParseShutdownMode(const std::string& mode, Script* script) {
     std::string tail;
-    std::string word = FirstWord(mode, &tail);
+    std::string word = FirstWordOf(mode, &tail);
     if (word.empty() || word == "window-first") {
         script->windowAlive = false;
         return true;
@@ -72,7 +72,7 @@ static bool ParseShutdownMode(const std::string& mode, Script* script) {
 
 static bool ParseQuit(const std::string& rest, Script* script) {
     std::string mode;
-    std::string time = FirstWord(rest, &mode);
+    std::string time = FirstWordOf(rest, &mode);
     long value = 0;
     if (!ReadNumber(time, &value) || value < 0) {
         return false;
@@ -85,9 +85,9 @@ static bool ParseQuit(const std::string& rest, Script* script) {
 // another thread, so a test can quit at a chosen point of the worker's poll.
 static bool ParseQuitOn(const std::string& rest, Script* script) {
     std::string tail;
-    std::string call = FirstWord(rest, &tail);
+    std::string call = FirstWordOf(rest, &tail);
     std::string mode;
-    std::string count = FirstWord(tail, &mode);
+    std::string count = FirstWordOf(tail, &mode);
     long value = 0;
     if (call.empty() || !ReadNumber(count, &value) || value < 1) {
         return false;
@@ -101,7 +101,7 @@ static bool ParseQuitOn(const std::string& rest, Script* script) {
 // CALL N, as quit-on, hang-on and quit-queued take them.
 static bool ParseCallCount(const std::string& rest, std::string* call, int* count) {
     std::string tail;
-    *call = FirstWord(rest, &tail);
+    *call = FirstWordOf(rest, &tail);
     long value = 0;
     if (call->empty() || !ReadNumber(tail, &value) || value < 1) {
         return false;
@@ -112,16 +112,16 @@ static bool ParseCallCount(const std::string& rest, std::string* call, int* coun
 
 static bool ParseAt(const std::string& rest, int line, Script* script) {
     std::string action;
-    std::string time = FirstWord(rest, &action);
+    std::string time = FirstWordOf(rest, &action);
     long value = 0;
     if (!ReadNumber(time, &value) || value < 0) {
         return false;
     }
     std::string arg;
-    std::string verb = FirstWord(action, &arg);
-    static const char* const kVerbs[] = {"config", "play",   "pause",  "stop",  "select",
-                                         "seek",   "dialog", "mark",   "stats", "ini",
-                                         "init",   "quit",   "volume", "prefs", "release"};
+    std::string verb = FirstWordOf(action, &arg);
+    static const char* const kVerbs[] = {"config", "play",  "pause",   "stop",   "select", "seek",
+                                         "dialog", "mark",  "stats",   "ini",    "init",   "quit",
+                                         "volume", "prefs", "release", "ini-set"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
         return false;
     }
@@ -131,7 +131,7 @@ static bool ParseAt(const std::string& rest, int line, Script* script) {
 
 static bool ParseMixer(const std::string& rest, Script* script) {
     std::string tail;
-    std::string mode = FirstWord(rest, &tail);
+    std::string mode = FirstWordOf(rest, &tail);
     if (tail.find_first_not_of(' ') != std::string::npos) {
         return false;
     }
@@ -148,7 +148,7 @@ static bool ParseMixer(const std::string& rest, Script* script) {
 
 static bool ParseSettingsFolder(const std::string& rest, Script* script) {
     std::string name;
-    std::string mode = FirstWord(rest, &name);
+    std::string mode = FirstWordOf(rest, &name);
     static const char* const kModes[] = {"none",        "in",           "missing",
                                          "bad-pointer", "unterminated", "unterminated-at-edge"};
     if (std::find(std::begin(kModes), std::end(kModes), mode) == std::end(kModes)) {
@@ -164,7 +164,7 @@ static bool ParseSettingsFolder(const std::string& rest, Script* script) {
 
 static bool ParseLine(const std::string& text, int line, Script* script) {
     std::string rest;
-    std::string word = FirstWord(text, &rest);
+    std::string word = FirstWordOf(text, &rest);
     long value = 0;
     if (word == "entry") {
         script->playlist.push_back(Unescape(rest));
@@ -212,6 +212,24 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         }
         (word == "noinit" ? script->noInit : script->windowThread) = true;
         return true;
+    }
+    if (word == "files") {
+        script->files.log = rest == "watch";
+        return script->files.log;
+    }
+    if (word == "crash-at") {
+        std::string tail, thread;
+        const std::string count = FirstWordOf(rest, &tail);
+        const std::string moment = FirstWordOf(tail, &thread);
+        script->files.crashAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
+        return script->files.crashAt != 0 && ReadCrashMoment(moment, &script->files.moment) &&
+               ReadCallThread(thread, &script->files.crashThread);
+    }
+    if (word == "file-fail") {
+        std::string thread;
+        const std::string count = FirstWordOf(rest, &thread);
+        script->files.failAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
+        return script->files.failAt != 0 && ReadCallThread(thread, &script->files.failThread);
     }
     if (word == "calls") {
         script->callsWatch = rest == "watch";

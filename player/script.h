@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "player/file_watch.h"
 #include "player/mixer_watch.h"
 
 struct ScriptAction {
     unsigned at; // ms after init returned
     std::string
-        verb; // config, init, quit, play, pause, stop, select, seek, dialog, mark, stats, ini
+        verb; // config, init, quit, play, pause, stop, select, seek, dialog, mark, stats, ini,
+    // ini-set
     std::string arg; // the rest of the line after the verb
     int line;
 };
@@ -50,7 +52,12 @@ struct Script {
     int holdCount = 0;         // ...the n-th after init returned, waits for "release"
     std::string queuedCall;    // quit-queued: quit while this call of the worker waits...
     int queuedCount = 0;       // ...for the n-th time, after a look at the queue
+    FileWatchPlan files;       // files watch, crash-at, file-fail
 };
+
+// The first word of text (blanks before it skipped); *rest is what follows
+// the blank after it.
+std::string FirstWordOf(const std::string& text, std::string* rest);
 
 // \t, \\ and \xNN; any other backslash stays as it is.
 std::string Unescape(const std::string& text);

@@ -293,10 +293,26 @@ bool HasSpeakers() {
     return found;
 }
 
+static PlayerRun FinishRun(PlayerRun run, int exitCode) {
+    run.exitCode = exitCode;
+    run.log = SplitLines(ReadWholeFile(WidePath(run.folder + "\\player.log")));
+    run.ini = ReadWholeFile(WidePath(run.folder + "\\Plugins\\plugin.ini"));
+    ReadEvents(&run);
+    return run;
+}
+
 PlayerRun RunPlayer(const PlayerSetup& setup) {
     static const bool speakers = HasSpeakers();
     PlayerRun run;
     run.folder = WorkFolder() + "\\" + setup.name + (speakers ? "-speakers" : "");
+    if (setup.nextStart) {
+        std::string script;
+        for (const std::string& line : setup.script) {
+            script += line + "\n";
+        }
+        WriteWholeFile(run.folder + "\\script.txt", script);
+        return FinishRun(run, StartAndWait(run.folder, setup.timeoutMs));
+    }
     RemoveTree(run.folder);
     MakeFolder(WorkFolder());
     MakeFolder(run.folder);
@@ -324,11 +340,16 @@ PlayerRun RunPlayer(const PlayerSetup& setup) {
         script += line + "\n";
     }
     WriteWholeFile(run.folder + "\\script.txt", script);
-    run.exitCode = StartAndWait(run.folder, setup.timeoutMs);
-    run.log = SplitLines(ReadWholeFile(WidePath(run.folder + "\\player.log")));
-    run.ini = ReadWholeFile(WidePath(run.folder + "\\Plugins\\plugin.ini"));
-    ReadEvents(&run);
-    return run;
+    return FinishRun(run, StartAndWait(run.folder, setup.timeoutMs));
+}
+
+std::string RunFile(const PlayerRun& run, const std::string& relative) {
+    return ReadWholeFile(WidePath(run.folder + "\\" + relative));
+}
+
+bool RunFileThere(const PlayerRun& run, const std::string& relative) {
+    return GetFileAttributesW(WidePath(run.folder + "\\" + relative).c_str()) !=
+           INVALID_FILE_ATTRIBUTES;
 }
 
 static bool TakesArgument(int call) {

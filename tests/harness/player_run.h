@@ -54,6 +54,9 @@ struct PlayerSetup {
     std::vector<std::string> folders;
     // More files for the player's folder: relative path, content.
     std::vector<std::pair<std::string, std::string>> files;
+    // A later start in the folder the last run of this name left, files and
+    // all (a crash's leftovers too): only the script is written anew.
+    bool nextStart = false;
     // The player is killed when it runs longer (the benchmark runs a minute).
     unsigned timeoutMs = 60000;
 };
@@ -92,6 +95,11 @@ std::string AnsiPath(const std::string& path);
 // there (killed after setup.timeoutMs) and parses what it left. Safe to call from
 // several threads with different names.
 PlayerRun RunPlayer(const PlayerSetup& setup);
+
+// A file of the run's folder as it was when the player had ended (a path
+// relative to it); "" when there is none.
+std::string RunFile(const PlayerRun& run, const std::string& relative);
+bool RunFileThere(const PlayerRun& run, const std::string& relative);
 
 // Whether this test process (and the players it starts) has a speakers
 // volume; run folders get a "-speakers" suffix then, so the same test program

@@ -1,0 +1,36 @@
+// The plug-in's calls that change files, seen through its KERNEL32 imports:
+// logged one by one, and any one of them can end the player's process (a
+// crash at that step of a save) or fail (a full disk, a file held open).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// When a crash at a call ends the process: before the call does anything,
+// part way through it, or once it has returned.
+enum class CrashMoment { Before, Inside, After };
+
+// Which of the plug-in's threads a count counts: any, the player's own (the
+// one that calls init and quit), or the others (the worker).
+enum class CallThread { Any, Host, Other };
+
+struct FileWatchPlan {
+    bool log = false; // files watch: a file-call line for each call
+    int crashAt = 0;  // crash-at: the n-th call (from 1) of crashThread ends the process...
+    CrashMoment moment = CrashMoment::Before; // ...at this moment of it
+    CallThread crashThread = CallThread::Any;
+    int failAt = 0; // file-fail: the n-th call of failThread fails without doing anything
+    CallThread failThread = CallThread::Any;
+};
+
+// Counted calls: WritePrivateProfileStringA, WritePrivateProfileSectionA,
+// CreateFileA asked to write, WriteFile, FlushFileBuffers, MoveFileExA,
+// ReplaceFileA, DeleteFileA, CreateDirectoryA, SetEndOfFile. False when the
+// module imports none of them.
+bool WatchFileCalls(HMODULE plugin, DWORD hostThread, const FileWatchPlan& plan);
+
+// "before", "inside", "after".
+bool ReadCrashMoment(const std::string& word, CrashMoment* moment);
+// "" (any), "host", "other".
+bool ReadCallThread(const std::string& word, CallThread* thread);
