@@ -201,7 +201,8 @@ static HANDLE WINAPI WatchedCreateFile(LPCSTR path, DWORD access, DWORD share,
 static BOOL WINAPI WatchedWriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
                                     LPOVERLAPPED overlapped) {
     const CallTurn turn =
-        Begin("WriteFile", "path=" + Quote(NameOf(file)) + " bytes=" + std::to_string(count));
+        Begin("WriteFile", "path=" + Quote(NameOf(file)) + " bytes=" + std::to_string(count) +
+                               " text=" + Quote(std::string((const char*)bytes, count)));
     return Around(
         turn, FALSE, [&]() { return g_realWriteFile(file, bytes, count, written, overlapped); },
         [&]() {

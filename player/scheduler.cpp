@@ -48,7 +48,8 @@ static void RunAction(const ScriptAction& action) {
     } else if (action.verb == "mark") {
         LogEvent("mark", "text=" + Quote(action.arg));
     } else if (action.verb == "ini") {
-        LogEvent("ini", "text=" + Quote(ReadWholeFile(IniPath())));
+        LogEvent("ini", "text=" + Quote(ReadWholeFile(IniPath())) +
+                            " point=" + Quote(ReadWholeFile(PointPath())));
     } else if (action.verb == "ini-set") {
         // Another plug-in's write into the shared file, on the player's thread.
         std::string rest;

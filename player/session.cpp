@@ -17,3 +17,7 @@ std::string SettingsFolder() {
 std::string IniPath() {
     return SettingsFolder() + "Plugins\\plugin.ini";
 }
+
+std::string PointPath() {
+    return SettingsFolder() + "Plugins\\vorlap.point";
+}

@@ -33,3 +33,5 @@ extern PlayerSession g_session;
 // its own folder, or the one its answer to the settings-folder query names.
 std::string SettingsFolder();
 std::string IniPath();
+// The plug-in's point file beside it.
+std::string PointPath();

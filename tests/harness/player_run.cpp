@@ -448,3 +448,8 @@ std::string IniValue(const std::string& iniText, const std::string& key) {
     }
     return "<none>";
 }
+
+std::string SavedText(const PlayerEvent& ini) {
+    const std::string point = ini.Field("point");
+    return point.empty() ? ini.Field("text") : point;
+}

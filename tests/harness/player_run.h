@@ -118,6 +118,11 @@ std::string JoinTrace(const std::vector<std::string>& trace);
 std::vector<std::pair<std::string, std::string>> IniSection(const std::string& iniText,
                                                             const std::string& section);
 
+// What an "ini" line of the log says the plug-in has saved: its point file
+// while there is one (the worker's saves go there until quit), else the
+// settings file.
+std::string SavedText(const PlayerEvent& ini);
+
 // Keys of an INI section in file order.
 using IniKeys = std::vector<std::pair<std::string, std::string>>;
 // keys with each change applied: a key already there gets the new value,

@@ -53,20 +53,28 @@ struct NameWrite {
     std::string name; // "Last Song Name" as written; "<none>" without the key
 };
 
-// Every whole-section write the player logged ("calls watch"), in log order.
+// Every whole-section write the player logged ("calls watch") and every
+// point file the worker wrote ("files watch"), in log order.
 std::vector<NameWrite> NameWrites(const PlayerRun& run) {
     const std::string key = "Last Song Name=";
     std::vector<NameWrite> writes;
-    for (size_t i : IndexesOf(run, "ini-write")) {
+    for (size_t i : IndexesWhere(run, [](const PlayerEvent& e) {
+             return e.event == "ini-write" ||
+                    (e.event == "file-call" && e.Field("name") == "WriteFile");
+         })) {
         const PlayerEvent& event = run.events[i];
-        std::string lines = "\n" + event.Field("lines") + "\n";
+        std::string lines = "\n" + event.Field("lines") + event.Field("text") + "\n";
+        for (size_t cr = lines.find('\r'); cr != std::string::npos; cr = lines.find('\r')) {
+            lines.erase(cr, 1);
+        }
         size_t at = lines.find("\n" + key);
         std::string name = "<none>";
         if (at != std::string::npos) {
             at += 1 + key.size();
             name = lines.substr(at, lines.find('\n', at) - at);
         }
-        writes.push_back(NameWrite{i, event.Field("from") == "other", name});
+        const bool worker = event.Field("from") == "other" || event.Field("thread") == "other";
+        writes.push_back(NameWrite{i, worker, name});
     }
     return writes;
 }
@@ -88,6 +96,7 @@ PlayerSetup ScrollingSetup(const std::string& name, const IniKeys& changes,
     setup.ini = VorlapIni(AcceptedMarkKeys(changes));
     setup.script = Playlist();
     setup.script.push_back("calls watch");
+    setup.script.push_back("files watch");
     setup.script.insert(setup.script.end(), lines.begin(), lines.end());
     return setup;
 }

@@ -1,7 +1,8 @@
-// What the worker's save-while-playing cycle does to the shared file while
-// the player plays, with the shipped DLL in the simulated player: one
-// profile write a cycle, of the whole section, from the worker's thread, and
-// nothing else of the file touched.
+// What the worker's save-while-playing cycle writes while the player plays,
+// with the shipped DLL in the simulated player: one point file a cycle,
+// written as a copy and put in place, from the worker's thread, and nothing
+// of the shared file; quit writes the whole section once and then takes the
+// point file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,15 +42,15 @@ TEST_P(CycleWrite, OneSectionWriteEachCycle) {
     setup.name = "settings-cycle-" + c.name;
     setup.ini = kOtherBefore + VorlapIni(CycleKeys(c.checkName)) + kOtherAfter;
     setup.script = ThreeEntries();
-    setup.script.push_back("profile watch");
+    setup.script.push_back("files watch");
     setup.script.push_back("quit-on U125 4");
     PlayerRun run = RunPlayer(setup);
     ASSERT_EQ(run.exitCode, 0) << run.LogText();
 
     // Up to the fourth poll's first query, each poll is followed by exactly
-    // one write: the whole section, from the worker. The fourth poll may or
-    // may not get as far as its write while quit stops the worker; quit's
-    // own write comes last.
+    // one save of the point file, from the worker. The fourth poll may or
+    // may not get as far as its save while quit stops the worker; quit's
+    // own write and the point file's removal come last.
     std::vector<std::string> cycles, end;
     int firstQueries = 0;
     for (const PlayerEvent& event : run.events) {
@@ -60,21 +61,21 @@ TEST_P(CycleWrite, OneSectionWriteEachCycle) {
         std::vector<std::string>& story = firstQueries < 4 ? cycles : end;
         if (worker && event.Field("call") == "U104") {
             story.push_back("poll");
-        } else if (event.event == "profile-call" && event.Field("name").rfind("Write", 0) == 0) {
-            story.push_back(event.Field("name") + "@" + event.Field("thread") + ":" +
-                            event.Field("lines"));
+        } else if (event.event == "file-call") {
+            story.push_back(event.Field("name") + "@" + event.Field("thread"));
         }
     }
-    const std::string write = "WritePrivateProfileSectionA@other:10";
+    const std::string write =
+        "CreateFileA@other WriteFile@other FlushFileBuffers@other MoveFileExA@other";
     EXPECT_EQ(JoinTrace(cycles), "poll " + write + " poll " + write + " poll " + write)
         << run.LogText();
-    ASSERT_FALSE(end.empty()) << run.LogText();
-    EXPECT_EQ(end.back(), "WritePrivateProfileSectionA@host:10") << run.LogText();
+    const std::string quit = "WritePrivateProfileSectionA@host DeleteFileA@host";
     const std::string ended = JoinTrace(end);
-    EXPECT_TRUE(ended == end.back() || ended == "poll " + end.back() ||
-                ended == write + " " + end.back() || ended == "poll " + write + " " + end.back())
-        << "expected at most the fourth poll's write before quit's, got " << ended << "\n"
+    EXPECT_TRUE(ended == quit || ended == "poll " + quit || ended == write + " " + quit ||
+                ended == "poll " + write + " " + quit)
+        << "expected at most the fourth poll's save before quit's write, got " << ended << "\n"
         << run.LogText();
+    EXPECT_FALSE(RunFileThere(run, "Plugins\\vorlap.point"));
 
     EXPECT_EQ(run.ini.rfind(kOtherBefore, 0), 0u) << run.ini;
     const std::string ownAndAfter = run.ini.substr(std::string(kOtherBefore).size());

@@ -201,8 +201,9 @@ TEST(DialogAndWorker, IdleWorkerRunsOnlyAfterOkWithSaveWhilePlaying) {
     }
 }
 
-// Enabled cleared in save-while-playing mode: no poll, no write; the cleared
-// flag and the mark reach the file only at quit.
+// Enabled cleared in save-while-playing mode: no poll, no write of the
+// worker; OK writes the cleared flag with the mark as it stands into the
+// settings file (and takes the point file), quit writes them again.
 TEST(DialogAndWorker, ClearedEnableStopsPollsAndWrites) {
     const PlayerRun run =
         RunPlayer(DialogSetup("disable", {},
@@ -225,7 +226,8 @@ TEST(DialogAndWorker, ClearedEnableStopsPollsAndWrites) {
     const std::vector<PlayerEvent> dumps = run.All("ini");
     ASSERT_EQ(dumps.size(), 2u) << Story(run);
     EXPECT_EQ(dumps[0].Field("text"), dumps[1].Field("text")) << "expected no write" << Story(run);
-    EXPECT_EQ(IniValue(dumps[1].Field("text"), "Enable Plugin"), "1") << Story(run);
+    EXPECT_EQ(dumps[1].Field("point"), "") << "expected OK to take the point file" << Story(run);
+    EXPECT_EQ(IniValue(dumps[1].Field("text"), "Enable Plugin"), "0") << Story(run);
     const Mark last = MarkBefore(run, run.events.size(), StoredMark());
     EXPECT_EQ(Describe(FileMark(dumps[1].Field("text"))), Describe(last)) << Story(run);
     EXPECT_EQ(IniValue(run.ini, "Enable Plugin"), "0") << Story(run);

@@ -39,9 +39,10 @@ static void ExpectPollsEveryTwoSeconds(const PlayerRun& run, size_t fewest) {
 TEST(Tracking, SaveWhilePlayingKeepsTheFileWithinOneCycle) {
     // Blanks around the stored name: the profile read drops them, so the
     // restore matches, and only a worker write takes them out of the file.
-    const PlayerRun run = RunPlayer(
+    const PlayerSetup setup =
         TrackingSetup("while-playing", {{"Last Song Name", std::string("  ") + kStoredSong + "  "}},
-                      {"at 3000 ini", "at 5000 ini", "at 7000 ini", "quit 8000"}));
+                      {"at 3000 ini", "at 5000 ini", "at 7000 ini", "quit 8000"});
+    const PlayerRun run = RunPlayer(setup);
     ASSERT_EQ(run.exitCode, 0) << Story(run);
 
     // Fade off: the worker polls as soon as the restore has continued it,
@@ -57,7 +58,10 @@ TEST(Tracking, SaveWhilePlayingKeepsTheFileWithinOneCycle) {
     const std::vector<size_t> dumps = IndexesOf(run, "ini");
     ASSERT_EQ(dumps.size(), 3u) << Story(run);
     for (size_t dump : dumps) {
-        const std::string text = run.events[dump].Field("text");
+        // The worker's saves go to the point file; the shared one waits for quit.
+        EXPECT_EQ(run.events[dump].Field("text"), setup.ini)
+            << "expected plugin.ini untouched at " << run.events[dump].time << " ms" << Story(run);
+        const std::string text = SavedText(run.events[dump]);
         const Mark expected = MarkBefore(run, dump, StoredMark());
         EXPECT_EQ(Describe(FileMark(text)), Describe(expected))
             << "file at " << run.events[dump].time << " ms" << Story(run);
@@ -83,6 +87,8 @@ TEST(Tracking, SaveOnExitLeavesTheFileUntilQuit) {
     for (size_t dump : IndexesOf(run, "ini")) {
         EXPECT_EQ(run.events[dump].Field("text"), setup.ini)
             << "expected the file untouched at " << run.events[dump].time << " ms" << Story(run);
+        EXPECT_EQ(run.events[dump].Field("point"), "")
+            << "expected no point file at " << run.events[dump].time << " ms" << Story(run);
     }
     EXPECT_EQ(IndexesOf(run, "ini").size(), 2u);
     const std::vector<Mark> marks = MarksQuitMayWrite(run, StoredMark());
@@ -125,7 +131,7 @@ TEST_P(StoppedPlayerTest, KeepsTheLastPositionSeen) {
     EXPECT_EQ(kept.status, c.keptStatus) << Story(run);
     EXPECT_GT(kept.seek, StoredMark().seek) << Story(run);
     const size_t dump = IndexOf(run, "ini");
-    EXPECT_EQ(Describe(FileMark(run.events[dump].Field("text"))), Describe(kept))
+    EXPECT_EQ(Describe(FileMark(SavedText(run.events[dump]))), Describe(kept))
         << "file while stopped" << Story(run);
     EXPECT_EQ(Describe(FileMark(run.ini)), Describe(kept)) << "file after quit" << Story(run);
 }
@@ -156,7 +162,7 @@ TEST(Tracking, WithoutSongNameCheckTheNameIsLeftAlone) {
     const PlayerRun run = RunPlayer(setup);
     ASSERT_EQ(run.exitCode, 0) << Story(run);
     ASSERT_GE(WorkerPolls(run).size(), 2u) << Story(run);
-    const std::string during = run.events[IndexOf(run, "ini")].Field("text");
+    const std::string during = SavedText(run.events[IndexOf(run, "ini")]);
     EXPECT_GT(FileMark(during).seek, StoredMark().seek)
         << "expected the worker's writes" << Story(run);
     EXPECT_EQ(IniValue(during, "Last Song Name"), "") << Story(run);

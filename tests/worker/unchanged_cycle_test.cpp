@@ -1,8 +1,9 @@
-// Which of the worker's save-while-playing cycles rewrite the shared file,
-// with the shipped DLL in the simulated player: a cycle with something new
-// (a moved position, a new play state, an option changed with OK) writes the
-// section once; a cycle whose section would be the one the file already
-// holds writes nothing, paused or stopped; quit writes in every case.
+// Which of the worker's save-while-playing cycles write the point file, with
+// the shipped DLL in the simulated player: a cycle with something new (a
+// moved position, a new play state) writes it once; a cycle whose section
+// would be the one the newer file already holds writes nothing, paused or
+// stopped. The worker never writes the shared file: an option changed with
+// OK is written there by OK itself, and quit writes it in every case.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,14 +23,21 @@ struct SectionWrite {
     std::string text; // the section as an INI text, for IniValue and FileMark
 };
 
-// Every write of the whole section, as "calls watch" logs it.
+// Every write of the whole section into the shared file, as "calls watch"
+// logs it, and every point file the worker wrote, as "files watch" logs it.
+// Fails the test at a worker's write of the shared file.
 std::vector<SectionWrite> SectionWrites(const PlayerRun& run) {
     std::vector<SectionWrite> writes;
     for (size_t i = 0; i < run.events.size(); ++i) {
         const PlayerEvent& event = run.events[i];
         if (event.event == "ini-write") {
+            EXPECT_EQ(event.Field("from"), "host")
+                << "expected the worker to leave plugin.ini alone, got a write at log line " << i;
             writes.push_back(SectionWrite{i, event.Field("from") == "host",
                                           "[Vorlap]\n" + event.Field("lines")});
+        } else if (event.event == "file-call" && event.Field("name") == "WriteFile") {
+            EXPECT_EQ(event.Field("thread"), "other") << "log line " << i;
+            writes.push_back(SectionWrite{i, false, event.Field("text")});
         }
     }
     return writes;
@@ -48,7 +56,7 @@ std::vector<SectionWrite> WorkerWritesBetween(const std::vector<SectionWrite>& w
 
 PlayerSetup CycleSetup(const std::string& name, const IniKeys& keys,
                        const std::vector<std::string>& lines) {
-    std::vector<std::string> script = {"calls watch"};
+    std::vector<std::string> script = {"calls watch", "files watch"};
     script.insert(script.end(), lines.begin(), lines.end());
     script.push_back(kQuitAfterSixPolls);
     return WorkerSetup("unchanged-" + name, keys, script);
@@ -59,8 +67,9 @@ PlayerSetup CycleSetup(const std::string& name, const IniKeys& keys,
 void ExpectQuitWrite(const PlayerRun& run, const std::vector<SectionWrite>& writes,
                      const Mark& loaded) {
     int hostWrites = 0;
+    const size_t quit = IndexOf(run, "quit-call");
     for (const SectionWrite& write : writes) {
-        hostWrites += write.fromHost ? 1 : 0;
+        hostWrites += write.fromHost && write.eventIndex > quit ? 1 : 0;
     }
     ASSERT_EQ(hostWrites, 1) << "expected quit's write alone from the player's thread"
                              << Story(run);
@@ -157,9 +166,9 @@ struct OkCase {
     int status; // restored and kept while the dialog is open
 };
 
-// An option changed with OK while nothing else moves is written by the next
-// cycle: one write of the worker after OK, before the second poll after it,
-// with the new option and the point as it was.
+// An option changed with OK while nothing else moves is written into the
+// shared file by OK, from the player's thread, with the new option and the
+// point as it was; no cycle writes anything, before OK or after it.
 void ExpectOneWriteForOk(const OkCase& c, const PlayerRun& run) {
     ASSERT_EQ(run.exitCode, 0) << Story(run);
     const std::vector<size_t> oks = OkClickIndexes(run);
@@ -173,20 +182,24 @@ void ExpectOneWriteForOk(const OkCase& c, const PlayerRun& run) {
     ASSERT_GE(after.size(), 2u) << "expected two polls after OK, got " << after.size()
                                 << Story(run);
     const std::vector<SectionWrite> writes = SectionWrites(run);
-    const size_t before = WorkerWritesBetween(writes, 0, oks[0]).size();
-    EXPECT_EQ(before, 0u) << "expected no write before OK, got " << before << Story(run);
-    const std::vector<SectionWrite> written = WorkerWritesBetween(writes, oks[0], after[1]);
-    ASSERT_EQ(written.size(), 1u) << "expected one write by the first cycle after OK, got "
-                                  << written.size() << Story(run);
-    EXPECT_EQ(IniValue(written[0].text, "FadeIn"), "1") << written[0].text;
+    const size_t worker = WorkerWritesBetween(writes, 0, run.events.size()).size();
+    EXPECT_EQ(worker, 0u) << "expected no write of the worker, got " << worker << Story(run);
+    std::vector<SectionWrite> byOk;
+    for (const SectionWrite& write : writes) {
+        if (write.fromHost && write.eventIndex > oks[0] &&
+            write.eventIndex < IndexOf(run, "quit-call")) {
+            byOk.push_back(write);
+        }
+    }
+    ASSERT_EQ(byOk.size(), 1u) << "expected one write by OK, got " << byOk.size() << Story(run);
+    EXPECT_LT(byOk[0].eventIndex, IndexOf(run, "config-return", oks[0])) << Story(run);
+    EXPECT_EQ(IniValue(byOk[0].text, "FadeIn"), "1") << byOk[0].text;
     const Mark loaded{c.status, 1, 5000};
-    EXPECT_EQ(Describe(FileMark(written[0].text)), Describe(loaded)) << written[0].text;
-    const size_t later = WorkerWritesBetween(writes, after[1], run.events.size()).size();
-    EXPECT_EQ(later, 0u) << "expected no write after the one for OK, got " << later << Story(run);
+    EXPECT_EQ(Describe(FileMark(byOk[0].text)), Describe(loaded)) << byOk[0].text;
     ExpectQuitWrite(run, writes, loaded);
 }
 
-TEST(UnchangedCycle, OptionChangedWithOkIsWrittenAtTheNextCycle) {
+TEST(UnchangedCycle, OptionChangedWithOkIsWrittenByOk) {
     const std::vector<OkCase> cases = {{"Paused", 3}, {"Stopped", 0}};
     std::vector<PlayerSetup> setups;
     for (const OkCase& c : cases) {
