@@ -3,9 +3,11 @@
 // mode with the song name and the player playing (the costliest cycle: three
 // queries, the title and the section written), paused and stopped, and in
 // save-on-exit mode, beside a player without the plug-in, and prints the
-// worker's CPU time and profile writes (each one a rewrite of the file) per
-// cycle, the players' handle counts and private memory at the start and the
-// end, and the DLL's size.
+// worker's CPU time, its writes of the shared plugin.ini (each one a rewrite
+// of the file) and its saves of the point file per cycle, the players'
+// handle counts and private memory at the start and the end, and the DLL's
+// size. With gen_vorlap_before.dll beside it (scripts/bench builds an earlier
+// version there) the playing run is made with that DLL too, side by side.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -80,9 +82,11 @@ struct BenchRun {
     bool withPlugin;
     const char* mode;   // "Mode"
     const char* status; // "Winamp Status": the state the restore leaves the player in
-    // Logs the DLL's threads and writes ("calls watch"), which tells the
-    // worker's thread apart; the watch holds a handle and a thread of its own.
+    // Logs the DLL's threads and writes ("calls watch", "files watch"), which
+    // tells the worker's thread apart; the watch holds a handle and a thread
+    // of its own.
     bool watched;
+    const char* dll;
 };
 
 static PlayerSetup BenchSetup(const BenchRun& bench, unsigned seconds) {
@@ -92,8 +96,10 @@ static PlayerSetup BenchSetup(const BenchRun& bench, unsigned seconds) {
     setup.name = std::string("bench-") + bench.name;
     setup.ini = VorlapIni(RestoringKeys({{"Mode", bench.mode}, {"Winamp Status", bench.status}}));
     setup.script = ScenarioPlaylist();
+    setup.dllFile = bench.dll;
     if (bench.watched) {
         setup.script.push_back("calls watch");
+        setup.script.push_back("files watch");
     }
     if (!bench.withPlugin) {
         setup.script.push_back("noplugin");
@@ -115,7 +121,8 @@ struct Cycles {
     int count = 0;
     double seconds = 0;
     unsigned long long workerUs = 0;
-    int writes = 0; // the worker's profile writes
+    int writes = 0; // the worker's profile writes: rewrites of plugin.ini
+    int saves = 0;  // the worker's point files put in place
 };
 
 // The polls between the two "stats" lines and the worker's CPU time over them.
@@ -135,6 +142,12 @@ static Cycles CountCycles(const PlayerRun& run) {
             ++cycles.writes;
         }
     }
+    for (const PlayerEvent& call : run.All("file-call")) {
+        if (call.time > from && call.time <= to && call.Field("thread") == "other" &&
+            call.Field("name") == "MoveFileExA") {
+            ++cycles.saves;
+        }
+    }
     cycles.seconds = (to - from) / 1000.0;
     cycles.workerUs = ReadStats(run, 1).workerUs - ReadStats(run, 0).workerUs;
     return cycles;
@@ -152,20 +165,28 @@ static void PrintCycles(const char* mode, const Cycles& cycles) {
     printf("Worker CPU per cycle, %s: %.3f ms (%.1f ms over %d cycles in %.1f s)\n", mode,
            cycles.count ? cycles.workerUs / 1000.0 / cycles.count : 0.0, cycles.workerUs / 1000.0,
            cycles.count, cycles.seconds);
-    printf("Profile writes (file rewrites) per cycle, %s: %.2f (%d over %d cycles)\n", mode,
+    printf("Writes of plugin.ini (file rewrites) per cycle, %s: %.2f (%d over %d cycles)\n", mode,
            cycles.count ? (double)cycles.writes / cycles.count : 0.0, cycles.writes, cycles.count);
+    printf("Point file saves per cycle, %s: %.2f (%d over %d cycles)\n", mode,
+           cycles.count ? (double)cycles.saves / cycles.count : 0.0, cycles.saves, cycles.count);
 }
 
 int main(int argc, char** argv) {
     const unsigned seconds = argc > 1 ? (unsigned)atoi(argv[1]) : 62;
     // Restored playing (1), paused (3) or stopped (0). The handles and the
     // memory come from a run without the watch, beside one without the plug-in.
-    const BenchRun benches[] = {
-        {"while-playing", true, "0", "1", true}, {"while-paused", true, "0", "3", true},
-        {"while-stopped", true, "0", "0", true}, {"on-exit", true, "1", "1", true},
-        {"unwatched", true, "0", "1", false},    {"baseline", false, "0", "1", false},
+    const char* const dll = "gen_vorlap.dll";
+    const char* const before = "gen_vorlap_before.dll";
+    std::vector<BenchRun> benches = {
+        {"while-playing", true, "0", "1", true, dll}, {"while-paused", true, "0", "3", true, dll},
+        {"while-stopped", true, "0", "0", true, dll}, {"on-exit", true, "1", "1", true, dll},
+        {"unwatched", true, "0", "1", false, dll},    {"baseline", false, "0", "1", false, dll},
     };
-    const size_t count = sizeof(benches) / sizeof(benches[0]);
+    const bool withBefore = FileSize(BinFolder() + "\\" + before) > 0;
+    if (withBefore) {
+        benches.push_back({"before-while-playing", true, "0", "1", true, before});
+    }
+    const size_t count = benches.size();
     printf("Running %u players for %u s: the plug-in while playing, paused and stopped, on exit, "
            "unwatched, and none...\n",
            (unsigned)count, seconds);
@@ -204,6 +225,9 @@ int main(int argc, char** argv) {
     PrintCycles("save-while-playing, paused", CountCycles(runs[1]));
     PrintCycles("save-while-playing, stopped", CountCycles(runs[2]));
     PrintCycles("save-on-exit", CountCycles(runs[3]));
+    if (withBefore) {
+        PrintCycles("save-while-playing, playing, the earlier DLL beside it", CountCycles(runs[6]));
+    }
     printf("Other threads started with the plug-in: %.1f ms CPU over the run\n",
            (workerEnd.otherUs - workerStart.otherUs) / 1000.0);
     printf("Handle growth: %+lld (without the plug-in %+lld)\n", end.handles - start.handles,
