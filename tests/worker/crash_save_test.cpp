@@ -234,6 +234,25 @@ TEST(CrashWhileSaving, AFailedSaveIsRepeated) {
                         << Story(run);
 }
 
+// Quit's write of plugin.ini failing (a file held by another program, a full
+// disk) leaves the point file in place, and the next start goes to it.
+TEST(CrashWhileSaving, AFailedQuitWriteKeepsThePointFile) {
+    const PlayerRun run = RunPlayers(
+        {CrashSetup("quit-fail", {"files watch", "file-fail 1 host", "quit-on U104 2"})})[0];
+    ASSERT_EQ(run.exitCode, 0) << Story(run);
+    const PlayerEvent* failed = run.First("file-failed");
+    ASSERT_NE(failed, nullptr) << Story(run);
+    EXPECT_EQ(failed->Field("name"), "WritePrivateProfileSectionA") << Story(run);
+    EXPECT_EQ(run.ini, kBefore + VorlapIni(RestoringKeys({})) + kAfter);
+    ASSERT_TRUE(RunFileThere(run, kPoint)) << Story(run);
+    const PlayerRun again = RunPlayer(NextStart("quit-fail"));
+    ASSERT_EQ(again.exitCode, 0) << Story(again);
+    EXPECT_FALSE(Refused(again)) << Story(again);
+    const std::vector<int> points = PointsSeen(run);
+    EXPECT_NE(std::find(points.begin() + 1, points.end(), RestoredSeek(again)), points.end())
+        << "expected a point of the session, got " << RestoredSeek(again) << Story(again);
+}
+
 // The point file lives beside the settings file the session uses: in the
 // player's settings folder, or beside the player when it names none.
 TEST(CrashWhileSaving, EachSettingsFileKeepsItsOwnPointFile) {
