@@ -110,23 +110,39 @@ static bool ParseCallCount(const std::string& rest, std::string* call, int* coun
     return true;
 }
 
-static bool ParseAt(const std::string& rest, int line, Script* script) {
-    std::string action;
-    std::string time = FirstWord(rest, &action);
-    long value = 0;
-    if (!ReadNumber(time, &value) || value < 0) {
-        return false;
-    }
+static bool ParseAction(const std::string& text, unsigned at, int line, ScriptAction* action) {
     std::string arg;
-    std::string verb = FirstWord(action, &arg);
+    std::string verb = FirstWord(text, &arg);
     static const char* const kVerbs[] = {"config", "play",   "pause",  "stop",  "select",
                                          "seek",   "dialog", "mark",   "stats", "ini",
                                          "init",   "quit",   "volume", "prefs", "release"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
         return false;
     }
-    script->actions.push_back(ScriptAction{(unsigned)value, verb, arg, line});
+    *action = ScriptAction{at, verb, arg, line};
     return true;
+}
+
+static bool ParseAt(const std::string& rest, int line, Script* script) {
+    std::string text;
+    std::string time = FirstWord(rest, &text);
+    long value = 0;
+    ScriptAction action;
+    if (!ReadNumber(time, &value) || value < 0 ||
+        !ParseAction(text, (unsigned)value, line, &action)) {
+        return false;
+    }
+    script->actions.push_back(action);
+    return true;
+}
+
+// after-config ACTION: a config action would otherwise hand the next action
+// a fixed moment, which a slow dialog may not have reached.
+static bool ParseAfterConfig(const std::string& rest, int line, Script* script) {
+    if (!script->afterConfig.verb.empty() || !ParseAction(rest, 0, line, &script->afterConfig)) {
+        return false;
+    }
+    return script->afterConfig.verb != "config";
 }
 
 static bool ParseMixer(const std::string& rest, Script* script) {
@@ -175,6 +191,9 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     }
     if (word == "quit") {
         return ParseQuit(rest, script);
+    }
+    if (word == "after-config") {
+        return ParseAfterConfig(rest, line, script);
     }
     if (word == "quit-on") {
         return ParseQuitOn(rest, script);

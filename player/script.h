@@ -8,11 +8,11 @@
 #include "player/mixer_watch.h"
 
 struct ScriptAction {
-    unsigned at; // ms after init returned
+    unsigned at = 0; // ms after init returned
     std::string
         verb; // config, init, quit, play, pause, stop, select, seek, dialog, mark, stats, ini
     std::string arg; // the rest of the line after the verb
-    int line;
+    int line = 0;
 };
 
 struct Script {
@@ -24,6 +24,7 @@ struct Script {
     bool setVolume = false;
     long volume = 0;
     std::vector<ScriptAction> actions; // in time order, ties in file order
+    ScriptAction afterConfig;          // after-config: run once the outermost config returned
     unsigned quitAt = 1000;
     bool windowAlive = false;
     std::string quitOnCall; // quit-on: shut down once this call from another thread...

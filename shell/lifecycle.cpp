@@ -85,7 +85,10 @@ int InitPlugin() {
 }
 
 void ConfigPlugin() {
-    if (g_running) {
+    // A second Configure while the dialog is open only brings that dialog
+    // forward: reading the file again would put back over what it holds the
+    // options it was opened with, and the fade time its arrows have changed.
+    if (g_running || ConfigDialogOpen()) {
         RunConfigDialog();
         return;
     }
