@@ -56,6 +56,24 @@ static bool ReadNumber(const std::string& text, long* value) {
     return *end == '\0';
 }
 
+// Two signed 64-bit numbers and nothing else.
+static bool ReadTwoLongNumbers(const std::string& text, long long* first, long long* second) {
+    std::string rest;
+    const std::string one = FirstWord(text, &rest);
+    std::string tail;
+    const std::string two = FirstWord(rest, &tail);
+    if (one.empty() || two.empty() || tail.find_first_not_of(' ') != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    *first = strtoll(one.c_str(), &end, 10);
+    if (*end != '\0') {
+        return false;
+    }
+    *second = strtoll(two.c_str(), &end, 10);
+    return *end == '\0';
+}
+
 static bool ParseShutdownMode(const std::string& mode, Script* script) {
     std::string tail;
     std::string word = FirstWord(mode, &tail);
@@ -192,6 +210,19 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     if (word == "quit") {
         return ParseQuit(rest, script);
     }
+    if (word == "counter") {
+        return ReadTwoLongNumbers(rest, &script->counterFrequency, &script->counterStart) &&
+               script->counterFrequency > 0 && script->counterStart >= 0;
+    }
+    if (word == "counter-step") {
+        long long at = 0;
+        long long offset = 0;
+        if (!ReadTwoLongNumbers(rest, &at, &offset) || at < 0) {
+            return false;
+        }
+        script->counterSteps.push_back(CounterStep{(unsigned)at, offset});
+        return true;
+    }
     if (word == "after-config") {
         return ParseAfterConfig(rest, line, script);
     }
@@ -300,5 +331,11 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
     }
     std::stable_sort(script->actions.begin(), script->actions.end(),
                      [](const ScriptAction& a, const ScriptAction& b) { return a.at < b.at; });
+    std::stable_sort(script->counterSteps.begin(), script->counterSteps.end(),
+                     [](const CounterStep& a, const CounterStep& b) { return a.at < b.at; });
+    if (!script->counterSteps.empty() && script->counterFrequency == 0) {
+        *error = "counter-step without counter";
+        return false;
+    }
     return true;
 }

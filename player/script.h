@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "player/mixer_watch.h"
+#include "player/simulated_counter.h"
 
 struct ScriptAction {
     unsigned at = 0; // ms after init returned
@@ -51,6 +52,9 @@ struct Script {
     int holdCount = 0;         // ...the n-th after init returned, waits for "release"
     std::string queuedCall;    // quit-queued: quit while this call of the worker waits...
     int queuedCount = 0;       // ...for the n-th time, after a look at the queue
+    long long counterFrequency = 0;        // counter: the DLL's performance counter runs at this...
+    long long counterStart = 0;            // ...from this reading at the player's start
+    std::vector<CounterStep> counterSteps; // counter-step: in time order
 };
 
 // \t, \\ and \xNN; any other backslash stays as it is.
