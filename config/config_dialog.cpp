@@ -34,6 +34,10 @@ void RunConfigDialog() {
     g_dialog = 0;
 }
 
+bool ConfigDialogOpen() {
+    return g_dialogOpen != 0;
+}
+
 void ShowFadeTime() {
     char text[kFadeTimeLabelSize];
     FadeTimeLabelText(g_pluginSettings.FadeTime, text);

@@ -11,6 +11,7 @@
 #include "player/profile_watch.h"
 #include "player/queue_look.h"
 #include "player/session.h"
+#include "player/simulated_counter.h"
 #include "player/text_file.h"
 #include "player/volume_watch.h"
 #include "player/windows_clock.h"
@@ -56,6 +57,13 @@ static void InstallWatches() {
         const std::string redirected = InstallWindowsClock(s.module);
         LogEvent("clock", "mode=windows " + Installed(!redirected.empty()) +
                               " redirected=" + Quote(redirected));
+    }
+    if (script.counterFrequency > 0) {
+        LogEvent("counter", "frequency=" + std::to_string(script.counterFrequency) +
+                                " start=" + std::to_string(script.counterStart) + " " +
+                                Installed(InstallSimulatedCounter(
+                                    s.module, script.counterFrequency, script.counterStart,
+                                    script.counterSteps, s.hostThread)));
     }
     if (script.holdVolumeStep) {
         HoldVolumeStep(script.holdVolumeStep, s.hostThread);

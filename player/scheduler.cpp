@@ -18,16 +18,34 @@
 struct ScheduleRecord {
     size_t nextAction = 0;
     int actionDepth = 0; // actions under way: a config runs the later ones from its loop
+    int configDepth = 0; // configs under way: a second one runs inside the first's dialog
+    bool afterConfigRun = false;
 };
 
 static ScheduleRecord g_schedule;
+
+static void RunAction(const ScriptAction& action);
+
+// A config the script asks for inside an open dialog returns at once; the
+// after-config action waits for the one the user is working in.
+static void RunConfig() {
+    ++g_schedule.configDepth;
+    CallConfig();
+    --g_schedule.configDepth;
+    const ScriptAction& next = g_session.script.afterConfig;
+    if (g_schedule.configDepth > 0 || g_schedule.afterConfigRun || next.verb.empty()) {
+        return;
+    }
+    g_schedule.afterConfigRun = true;
+    RunAction(next);
+}
 
 static void RunAction(const ScriptAction& action) {
     LogEvent("action", "verb=" + action.verb + " arg=" + Quote(action.arg) +
                            " line=" + std::to_string(action.line));
     const WPARAM argument = (WPARAM)atoi(action.arg.c_str());
     if (action.verb == "config") {
-        CallConfig();
+        RunConfig();
     } else if (action.verb == "init") {
         CallPluginInit();
     } else if (action.verb == "quit") {

@@ -56,6 +56,24 @@ static bool ReadNumber(const std::string& text, long* value) {
     return *end == '\0';
 }
 
+// Two signed 64-bit numbers and nothing else.
+static bool ReadTwoLongNumbers(const std::string& text, long long* first, long long* second) {
+    std::string rest;
+    const std::string one = FirstWordOf(text, &rest);
+    std::string tail;
+    const std::string two = FirstWordOf(rest, &tail);
+    if (one.empty() || two.empty() || tail.find_first_not_of(' ') != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    *first = strtoll(one.c_str(), &end, 10);
+    if (*end != '\0') {
+        return false;
+    }
+    *second = strtoll(two.c_str(), &end, 10);
+    return *end == '\0';
+}
+
 static bool ParseShutdownMode(const std::string& mode, Script* script) {
     std::string tail;
     std::string word = FirstWordOf(mode, &tail);
@@ -110,23 +128,39 @@ static bool ParseCallCount(const std::string& rest, std::string* call, int* coun
     return true;
 }
 
-static bool ParseAt(const std::string& rest, int line, Script* script) {
-    std::string action;
-    std::string time = FirstWordOf(rest, &action);
-    long value = 0;
-    if (!ReadNumber(time, &value) || value < 0) {
-        return false;
-    }
+static bool ParseAction(const std::string& text, unsigned at, int line, ScriptAction* action) {
     std::string arg;
-    std::string verb = FirstWordOf(action, &arg);
+    std::string verb = FirstWordOf(text, &arg);
     static const char* const kVerbs[] = {"config", "play",  "pause",   "stop",   "select", "seek",
                                          "dialog", "mark",  "stats",   "ini",    "init",   "quit",
                                          "volume", "prefs", "release", "ini-set"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
         return false;
     }
-    script->actions.push_back(ScriptAction{(unsigned)value, verb, arg, line});
+    *action = ScriptAction{at, verb, arg, line};
     return true;
+}
+
+static bool ParseAt(const std::string& rest, int line, Script* script) {
+    std::string text;
+    std::string time = FirstWordOf(rest, &text);
+    long value = 0;
+    ScriptAction action;
+    if (!ReadNumber(time, &value) || value < 0 ||
+        !ParseAction(text, (unsigned)value, line, &action)) {
+        return false;
+    }
+    script->actions.push_back(action);
+    return true;
+}
+
+// after-config ACTION: a config action would otherwise hand the next action
+// a fixed moment, which a slow dialog may not have reached.
+static bool ParseAfterConfig(const std::string& rest, int line, Script* script) {
+    if (!script->afterConfig.verb.empty() || !ParseAction(rest, 0, line, &script->afterConfig)) {
+        return false;
+    }
+    return script->afterConfig.verb != "config";
 }
 
 static bool ParseMixer(const std::string& rest, Script* script) {
@@ -175,6 +209,22 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     }
     if (word == "quit") {
         return ParseQuit(rest, script);
+    }
+    if (word == "counter") {
+        return ReadTwoLongNumbers(rest, &script->counterFrequency, &script->counterStart) &&
+               script->counterFrequency > 0 && script->counterStart >= 0;
+    }
+    if (word == "counter-step") {
+        long long at = 0;
+        long long offset = 0;
+        if (!ReadTwoLongNumbers(rest, &at, &offset) || at < 0) {
+            return false;
+        }
+        script->counterSteps.push_back(CounterStep{(unsigned)at, offset});
+        return true;
+    }
+    if (word == "after-config") {
+        return ParseAfterConfig(rest, line, script);
     }
     if (word == "quit-on") {
         return ParseQuitOn(rest, script);
@@ -299,5 +349,11 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
     }
     std::stable_sort(script->actions.begin(), script->actions.end(),
                      [](const ScriptAction& a, const ScriptAction& b) { return a.at < b.at; });
+    std::stable_sort(script->counterSteps.begin(), script->counterSteps.end(),
+                     [](const CounterStep& a, const CounterStep& b) { return a.at < b.at; });
+    if (!script->counterSteps.empty() && script->counterFrequency == 0) {
+        *error = "counter-step without counter";
+        return false;
+    }
     return true;
 }

@@ -7,14 +7,15 @@
 
 #include "player/file_watch.h"
 #include "player/mixer_watch.h"
+#include "player/simulated_counter.h"
 
 struct ScriptAction {
-    unsigned at; // ms after init returned
+    unsigned at = 0; // ms after init returned
     std::string
         verb; // config, init, quit, play, pause, stop, select, seek, dialog, mark, stats, ini,
     // ini-set
     std::string arg; // the rest of the line after the verb
-    int line;
+    int line = 0;
 };
 
 struct Script {
@@ -26,6 +27,7 @@ struct Script {
     bool setVolume = false;
     long volume = 0;
     std::vector<ScriptAction> actions; // in time order, ties in file order
+    ScriptAction afterConfig;          // after-config: run once the outermost config returned
     unsigned quitAt = 1000;
     bool windowAlive = false;
     std::string quitOnCall; // quit-on: shut down once this call from another thread...
@@ -53,6 +55,9 @@ struct Script {
     std::string queuedCall;    // quit-queued: quit while this call of the worker waits...
     int queuedCount = 0;       // ...for the n-th time, after a look at the queue
     FileWatchPlan files;       // files watch, crash-at, file-fail
+    long long counterFrequency = 0;        // counter: the DLL's performance counter runs at this...
+    long long counterStart = 0;            // ...from this reading at the player's start
+    std::vector<CounterStep> counterSteps; // counter-step: in time order
 };
 
 // The first word of text (blanks before it skipped); *rest is what follows

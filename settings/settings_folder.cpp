@@ -49,6 +49,11 @@ bool SettingsFolderIniPath(const void* answer, char* iniPath, size_t size) {
         !SettingsIniPathFor(folder, iniPath, size)) {
         return false;
     }
+    // A folder in the file's place takes no write, and with no section to
+    // move there nothing else would find out before quit's save was lost.
+    if (IsFolder(iniPath)) {
+        return false;
+    }
     char plugins[kIniPathSize];
     HostDirectory(iniPath, plugins, sizeof(plugins));
     // CreateDirectoryA takes the folder without its closing backslash.

@@ -91,7 +91,10 @@ static void SaveChosenOptions() {
 }
 
 void ConfigPlugin() {
-    if (g_running) {
+    // A second Configure while the dialog is open only brings that dialog
+    // forward: reading the file again would put back over what it holds the
+    // options it was opened with, and the fade time its arrows have changed.
+    if (g_running || ConfigDialogOpen()) {
         const PluginSettings shown = g_pluginSettings;
         RunConfigDialog();
         // A quit while the dialog was open has saved everything already.

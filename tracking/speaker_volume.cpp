@@ -95,9 +95,28 @@ void SetSpeakerVolume(uint32_t value) {
     mixerSetControlDetails((HMIXEROBJ)v.handle, &v.details, MIXER_SETCONTROLDETAILSF_VALUE);
 }
 
+// The mixer keeps a volume on a scale of its own (a float on Vista and later,
+// the driver's steps under Wine), so a value may read back a little off the
+// one written; the listener's own controls move it by far more (1 % is 655).
+static const DWORD kReadBackSlack = 64;
+
+// Whether the speakers still stand where this plug-in last put them.
+static bool StillAsLastSet() {
+    SpeakerVolume& v = g_speakerVolume;
+    DWORD now = 0;
+    MIXERCONTROLDETAILS details = v.details;
+    details.paDetails = &now;
+    if (mixerGetControlDetailsA((HMIXEROBJ)v.handle, &details, MIXER_GETCONTROLDETAILSF_VALUE) !=
+        MMSYSERR_NOERROR) {
+        return false;
+    }
+    const DWORD apart = now > v.value ? now - v.value : v.value - now;
+    return apart <= kReadBackSlack;
+}
+
 void PutBackStartupVolume() {
     SpeakerVolume& v = g_speakerVolume;
-    if (!v.available || v.value >= v.startup) {
+    if (!v.available || v.value >= v.startup || !StillAsLastSet()) {
         return;
     }
     SetSpeakerVolume(v.startup);

@@ -20,8 +20,8 @@ void OpenSpeakerVolume();
 // Does nothing without a speakers line.
 void SetSpeakerVolume(uint32_t value);
 // Sets the startup volume again when the plug-in's own last change left the
-// speakers below it (a fade that did not finish); otherwise leaves the
-// speakers as they are, whatever the listener has set since.
+// speakers below it (a fade that did not finish) and they still stand there;
+// a volume the listener has set since, or one the fade reached, stays.
 void PutBackStartupVolume();
 void CloseSpeakerVolume();
 uint32_t StartupVolume();

@@ -5,6 +5,7 @@
 #include "host/song_name.h"
 #include "settings/settings_file.h"
 #include "host/host_player.h"
+#include "tracking/fade_clock.h"
 #include "tracking/speaker_volume.h"
 
 static const DWORD kTrackingPeriod = 2000;
@@ -117,43 +118,61 @@ static bool Rest(HANDLE stop, DWORD milliseconds) {
     return WaitForSingleObject(stop, milliseconds) != WAIT_OBJECT_0;
 }
 
-// Milliseconds from the performance counter: the tick count moves only at
+// The fade is paced by the performance counter: the tick count moves only at
 // Windows's clock interrupt (every 15.625 ms by default), so a step counted
 // from it could come up to a tick before its moment.
-static DWORD FadeClock() {
-    LARGE_INTEGER counter, frequency;
+static int64_t FadeCounter() {
+    LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return (DWORD)(counter.QuadPart * 1000 / frequency.QuadPart);
+    return counter.QuadPart;
 }
 
-// Rests until the fade clock reaches due, or not at all when it has.
-static bool RestUntil(HANDLE stop, DWORD due) {
-    const LONG left = (LONG)(due - FadeClock());
-    return Rest(stop, left > 0 ? (DWORD)left : 0);
+static int64_t FadeCounterFrequency() {
+    LARGE_INTEGER frequency;
+    if (!QueryPerformanceFrequency(&frequency)) {
+        return 0;
+    }
+    return frequency.QuadPart;
 }
 
-// Each step's moment counts from the one before it was due, not from when a
-// wait happened to end: Windows ends a timed wait only at its next clock
-// tick (15.625 ms by default), so 101 pauses of 20 ms each would take half as
+// Rests until the next step is due. Windows may end a timed wait up to a
+// clock tick early, and a counter read on another core may stand apart from
+// the last one, so the counter is read again after every wake.
+static bool RestUntilDue(HANDLE stop, FadePace* pace, uint32_t pause) {
+    for (;;) {
+        const uint32_t wait = FadeWait(pace, FadeCounter(), pause);
+        if (wait == 0) {
+            return Rest(stop, 0);
+        }
+        if (!Rest(stop, wait)) {
+            return false;
+        }
+    }
+}
+
+// Each step's moment counts from the fade's start, not from when a wait
+// happened to end: Windows ends a timed wait only at its next clock tick
+// (15.625 ms by default), so 101 pauses of 20 ms each would take half as
 // long again as the fade time. A pause by the dialog or a freeze while the
 // plug-in is off starts the count afresh where the ramp stands.
 static void RunFade(HANDLE stop) {
-    DWORD due = FadeClock();
+    const int64_t frequency = FadeCounterFrequency();
+    FadePace pace;
+    StartFadePace(&pace, FadeCounter(), frequency);
     for (;;) {
         bool held = false;
         if (!MayProceed(stop, &held)) {
             return;
         }
         if (held) {
-            due = FadeClock();
+            StartFadePace(&pace, FadeCounter(), frequency);
         }
-        const DWORD pause = (DWORD)g_pluginSettings.FadeTime * 10;
+        const uint32_t pause = (uint32_t)g_pluginSettings.FadeTime * 10;
         if (!g_pluginSettings.Enabled) {
             if (!Rest(stop, pause < kFrozenRampPause ? kFrozenRampPause : pause)) {
                 return;
             }
-            due = FadeClock();
+            StartFadePace(&pace, FadeCounter(), frequency);
             continue;
         }
         if (!EnterGate()) {
@@ -165,8 +184,8 @@ static void RunFade(HANDLE stop) {
         if (!finished) {
             g_fadeRamp.level += 1;
         }
-        due += pause;
-        if (!RestUntil(stop, due) || finished) {
+        CountFadeStep(&pace, pause);
+        if (!RestUntilDue(stop, &pace, pause) || finished) {
             return;
         }
     }

@@ -1,5 +1,6 @@
 // The first start, as the player sees it with no mixer: a settings file
-// without the plug-in's section holds nothing to restore or to check, so
+// without the plug-in's section, or with one whose mark holds no point, holds
+// nothing to restore or to check, so
 // init sends the player nothing after the settings-folder query, shows no
 // message but the missing mixer's, and the worker tracks the session that
 // quit then stores, enabled. The next start restores it.
@@ -32,6 +33,9 @@ std::vector<FirstStartCase> Cases() {
         {"FileWithOtherSections", true, kOtherSections},
         // A header with no line under it remembers nothing either.
         {"EmptySectionHeader", true, std::string(kOtherSections) + "[Vorlap]\r\n"},
+        // A name of blanks only at no position is no point either.
+        {"BlankNameAtNoPosition", true,
+         std::string(kOtherSections) + "[Vorlap]\r\nSeek of File=0\r\nLast Song Name=\"   \"\r\n"},
     };
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness/player_run.h"
+#include "harness/run_reading.h"
 #include "player/text_file.h"
 
 namespace {
@@ -248,14 +249,29 @@ struct UnusableCase {
     std::vector<std::pair<std::string, std::string>> files;
 };
 
-TEST(SettingsUnusableFolder, KeepsTheFileBesideThePlayer) {
-    const std::vector<UnusableCase> cases = {
+std::vector<UnusableCase> UnusableCases() {
+    return {
         {"PluginsIsAFile", {"Roaming", "Roaming\\Winamp"}, {{"Roaming\\Winamp\\Plugins", "x"}}},
         {"PluginIniIsAFolder",
          {"Roaming", "Roaming\\Winamp", "Roaming\\Winamp\\Plugins",
           "Roaming\\Winamp\\Plugins\\plugin.ini"},
          {}},
     };
+}
+
+// The file the DLL's last profile write went to, or "" when it wrote none.
+std::string LastWrittenFile(const PlayerRun& run) {
+    std::string file;
+    for (const PlayerEvent& call : run.All("profile-call")) {
+        if (call.Field("name").rfind("Write", 0) == 0) {
+            file = call.Field("file");
+        }
+    }
+    return file;
+}
+
+TEST(SettingsUnusableFolder, KeepsTheFileBesideThePlayer) {
+    const std::vector<UnusableCase> cases = UnusableCases();
     const char kRemembered[] = "[Vorlap]\r\nEnable Plugin=1\r\nFadeIn=0\r\nMode=1\r\n"
                                "Winamp Status=3\r\nPlaylist Position=0\r\nSeek of File=83000\r\n"
                                "Last Song Name=1. Some Artist - Some Song\r\n";
@@ -280,16 +296,48 @@ TEST(SettingsUnusableFolder, KeepsTheFileBesideThePlayer) {
             EXPECT_NE(box.text, "Playlist changed, plugin disabled.") << run.LogText();
         }
         const std::string beside = AnsiPath(run.folder + "\\" + kBesideIni);
-        const std::vector<PlayerEvent> writes = run.All("profile-call");
-        const PlayerEvent* last = nullptr;
-        for (const PlayerEvent& call : writes) {
-            if (call.Field("name").rfind("Write", 0) == 0) {
-                last = &call;
+        EXPECT_EQ(LastWrittenFile(run), beside) << "expected quit to save beside the player\n"
+                                                << run.LogText();
+        EXPECT_EQ(IniValue(run.ini, "Seek of File"), "83000") << run.ini;
+        EXPECT_EQ(IniValue(run.ini, "Enable Plugin"), "1") << run.ini;
+    }
+}
+
+// A first start (no section anywhere, no file beside the player) with a
+// settings folder that cannot hold the file: the session is tracked, and
+// quit's write lands beside the player with the point it tracked.
+TEST(SettingsUnusableFolder, AFirstStartSavesBesideThePlayer) {
+    for (const UnusableCase& c : UnusableCases()) {
+        SCOPED_TRACE(c.name);
+        PlayerSetup setup;
+        setup.name = "settings-unusable-first-" + c.name;
+        setup.writeIni = false;
+        setup.folders = c.folders;
+        setup.files = c.files;
+        setup.script = {"entry Some Artist - Some Song",
+                        "state 1",
+                        "position 12000",
+                        "profile watch",
+                        "settings-folder in Roaming\\Winamp",
+                        "quit-on U104 2"};
+        PlayerRun run = RunPlayer(setup);
+        ASSERT_EQ(run.exitCode, 0) << run.LogText();
+        std::vector<std::string> fromInit;
+        for (size_t i = IndexOf(run, "init-call"); i < IndexOf(run, "init-return"); ++i) {
+            const PlayerEvent& event = run.events[i];
+            if (event.event == "msg" && event.Field("from") == "host") {
+                fromInit.push_back(event.Field("call"));
             }
         }
-        ASSERT_NE(last, nullptr) << run.LogText();
-        EXPECT_EQ(last->Field("file"), beside) << "expected quit to save beside the player";
-        EXPECT_EQ(IniValue(run.ini, "Seek of File"), "83000") << run.ini;
+        EXPECT_EQ(JoinTrace(fromInit), "U335") << "expected nothing to restore\n" << run.LogText();
+        const std::string beside = AnsiPath(run.folder + "\\" + kBesideIni);
+        EXPECT_EQ(LastWrittenFile(run), beside) << "expected quit to save beside the player\n"
+                                                << run.LogText();
+        const std::string seek = IniValue(run.ini, "Seek of File");
+        ASSERT_NE(seek, "<none>") << "expected the tracked point beside the player\n"
+                                  << run.LogText();
+        EXPECT_GE(std::stol(seek), 12000) << run.ini;
+        EXPECT_EQ(IniValue(run.ini, "Winamp Status"), "1") << run.ini;
         EXPECT_EQ(IniValue(run.ini, "Enable Plugin"), "1") << run.ini;
     }
 }

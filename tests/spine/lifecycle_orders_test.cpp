@@ -213,16 +213,19 @@ TEST(LifecycleOrders, ConfigBeforeInitShowsTheStoredOptions) {
 
 // OK in a dialog opened before init: init reads the file (the point to go
 // back to) but keeps the options the user chose, here the plug-in switched on
-// and a longer fade, so it restores; quit stores them.
+// and a longer fade, so it restores; quit stores them. Init comes once the
+// dialog has returned, however long a slow machine takes over it.
 TEST(LifecycleOrders, OptionsChosenBeforeInitHoldThroughIt) {
     const std::string ini = VorlapIni(AcceptedMarkKeys({{"Enable Plugin", "0"}}));
     PlayerRun run = RunPlayer(
         OrderSetup("config-ok-then-init", ini,
                    {"noinit", "at 200 config", "at 300 dialog " + Click(IDC_ENABLE_PLUGIN),
                     "at 400 dialog " + Click(IDC_FADE_LONGER), "at 500 dialog " + Click(IDC_OK),
-                    "at 900 init", "quit 3500"}));
+                    "after-config init", "quit-on U104 1"}));
     ExpectCleanEnd(run);
     const size_t init = IndexOf(run, "init-call");
+    EXPECT_GT(init, IndexOf(run, "config-return")) << "expected init after the dialog\n"
+                                                   << run.LogText();
     const size_t back = IndexOf(run, "init-return");
     ASSERT_LT(back, run.events.size()) << run.LogText();
     std::vector<std::string> trace;
@@ -242,6 +245,34 @@ TEST(LifecycleOrders, OptionsChosenBeforeInitHoldThroughIt) {
         << run.LogText();
     EXPECT_EQ(IniValue(run.ini, "Enable Plugin"), "1") << run.ini;
     EXPECT_EQ(IniValue(run.ini, "Fade time"), "3") << run.ini;
+}
+
+// A second Configure before init, while the dialog is open: the open dialog
+// keeps what it holds, the fade time moved with its arrows too, and OK hands
+// that to the init that follows.
+TEST(LifecycleOrders, ASecondConfigBeforeInitKeepsTheOpenDialogsFadeTime) {
+    PlayerRun run =
+        RunPlayer(OrderSetup("config-twice-before-init", kDisabledIni,
+                             {"noinit", "at 200 config", "at 300 dialog " + Click(IDC_FADE_LONGER),
+                              "at 400 config", "at 500 dialog dump",
+                              "at 600 dialog " + Click(IDC_OK), "after-config init", "quit 1500"}));
+    ExpectCleanEnd(run);
+    const std::vector<size_t> returns = IndexesOf(run, "config-return");
+    ASSERT_EQ(returns.size(), 2u) << run.LogText();
+    EXPECT_GT(IndexOf(run, "init-call"), returns[1]) << "expected init after the dialog\n"
+                                                     << run.LogText();
+    bool label = false;
+    for (const PlayerEvent& control : run.All("dialog-control")) {
+        if (control.Number("id") == IDC_FADE_TIME_LABEL) {
+            label = true;
+            EXPECT_EQ(control.Field("text"), "Fade time: 08 sec") << run.LogText();
+        }
+    }
+    EXPECT_TRUE(label) << run.LogText();
+    EXPECT_EQ(IniValue(run.ini, "Fade time"), "8")
+        << "expected the fade time the open dialog held\n"
+        << run.ini;
+    EXPECT_EQ(IniValue(run.ini, "Enable Plugin"), "0") << run.ini;
 }
 
 // A second Configure while the dialog is open behind the player's

@@ -2,7 +2,8 @@
 // speakers' volume back: quit (the player's order and Windows ending the
 // session from the window procedure), a quit after "Enable plugin" was
 // cleared, and the quit that an init after an init runs. A fade that has
-// finished leaves the volume to the listener. The values are the DLL's own
+// finished, or one held with a volume the listener has set since, leaves the
+// volume to the listener. The values are the DLL's own
 // mixer calls and the volume the player reads after each quit and at each
 // init.
 #include <gtest/gtest.h>
@@ -18,11 +19,15 @@ struct EndCase {
     bool quitsMidFade; // else only the quit inside the later init does
 };
 
-// The volume each init of the run found: the DLL's read of the control.
+// The volume each init of the run found: the DLL's read of the control once
+// it has opened the mixer (a quit inside that init reads the control first).
 std::vector<long> StartupReads(const PlayerRun& run) {
     std::vector<long> reads;
     for (size_t init : IndexesOf(run, "init-call")) {
-        const size_t read = FirstWhere(run, init, [](const PlayerEvent& event) {
+        const size_t open = FirstWhere(run, init, [](const PlayerEvent& event) {
+            return event.event == "mixer-call" && event.Field("name") == "mixerOpen";
+        });
+        const size_t read = FirstWhere(run, open, [](const PlayerEvent& event) {
             return event.event == "mixer-call" && event.Field("name") == "mixerGetControlDetailsA";
         });
         reads.push_back(read < run.events.size() ? run.events[read].Number("value") : -1);
@@ -120,6 +125,60 @@ TEST(SessionEnd, AVolumeSetAfterTheFadeStays) {
     // Wine's float volume may read one below what was written.
     EXPECT_NEAR(after->Number("value"), kListener, 1)
         << "expected the listener's volume after quit" << Story(run);
+}
+
+// A fade held by clearing "Enable plugin" or by choosing save on exit leaves
+// the speakers at the ramp's level; a volume the listener then sets, below or
+// above the startup volume, is still what quit leaves.
+TEST(SessionEnd, AVolumeSetWhileTheFadeIsHeldStays) {
+    const long kStartup = 40000;
+    struct HeldCase {
+        std::string name;
+        int click; // what holds the ramp
+        long listener;
+    };
+    const std::vector<HeldCase> cases = {
+        {"disabled-below", IDC_ENABLE_PLUGIN, 25000},
+        {"disabled-above", IDC_ENABLE_PLUGIN, 60000},
+        {"save-on-exit-below", IDC_SAVE_ON_EXIT, 25000},
+        {"save-on-exit-above", IDC_SAVE_ON_EXIT, 60000},
+    };
+    std::vector<PlayerSetup> setups;
+    for (const HeldCase& c : cases) {
+        std::vector<std::string> lines = ConfirmLines(1000, {c.click});
+        lines.insert(lines.end(), {"volume " + std::to_string(kStartup), "mixer watch",
+                                   "at 2000 volume " + std::to_string(c.listener), "quit 3000"});
+        setups.push_back(WorkerSetup("session-end-held-" + c.name,
+                                     {{"FadeIn", "1"}, {"Fade time", "5"}}, lines));
+    }
+    const std::vector<PlayerRun> runs = RunPlayers(setups);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const PlayerRun& run = runs[i];
+        ASSERT_EQ(run.exitCode, 0) << Story(run);
+        const size_t listener = FirstWhere(run, 0, [](const PlayerEvent& event) {
+            return event.event == "action" && event.Field("verb") == "volume";
+        });
+        ASSERT_LT(listener, run.events.size()) << Story(run);
+        const std::vector<VolumeSet> sets = VolumeSets(run);
+        ASSERT_FALSE(sets.empty()) << Story(run);
+        // Wine's float volume may read one or two below what was written.
+        ASSERT_LT(sets.back().eventIndex, listener)
+            << "expected no volume set after the listener's, got " << sets.back().value
+            << Story(run);
+        ASSERT_LT(sets.back().value, kStartup - 2)
+            << "expected the ramp held below the startup volume" << Story(run);
+        const PlayerEvent* after = nullptr;
+        for (const PlayerEvent& event : run.All("volume-at")) {
+            if (event.Field("when") == "after-quit") {
+                after = &event;
+            }
+        }
+        ASSERT_NE(after, nullptr) << Story(run);
+        EXPECT_NEAR(after->Number("value"), cases[i].listener, 2)
+            << "expected the listener's volume after quit, got " << after->Number("value")
+            << Story(run);
+    }
 }
 
 } // namespace
