@@ -110,22 +110,81 @@ static bool ParseCallCount(const std::string& rest, std::string* call, int* coun
     return true;
 }
 
-static bool ParseAt(const std::string& rest, int line, Script* script) {
-    std::string action;
-    std::string time = FirstWord(rest, &action);
-    long value = 0;
-    if (!ReadNumber(time, &value) || value < 0) {
-        return false;
-    }
+static bool ParseAction(const std::string& text, unsigned at, int line, ScriptAction* action) {
     std::string arg;
-    std::string verb = FirstWord(action, &arg);
-    static const char* const kVerbs[] = {"config", "play",   "pause",  "stop",  "select",
-                                         "seek",   "dialog", "mark",   "stats", "ini",
-                                         "init",   "quit",   "volume", "prefs", "release"};
+    std::string verb = FirstWord(text, &arg);
+    static const char* const kVerbs[] = {"config", "play",  "pause",   "stop", "select", "seek",
+                                         "dialog", "mark",  "stats",   "ini",  "init",   "quit",
+                                         "volume", "prefs", "release", "move"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
         return false;
     }
-    script->actions.push_back(ScriptAction{(unsigned)value, verb, arg, line});
+    *action = ScriptAction{at, verb, arg, line};
+    return true;
+}
+
+static bool ParseAt(const std::string& rest, int line, Script* script) {
+    std::string text;
+    std::string time = FirstWord(rest, &text);
+    long value = 0;
+    ScriptAction action;
+    if (!ReadNumber(time, &value) || value < 0 ||
+        !ParseAction(text, (unsigned)value, line, &action)) {
+        return false;
+    }
+    script->actions.push_back(action);
+    return true;
+}
+
+// after-answer CALL N VERB [ARG]
+static bool ParseAfterAnswer(const std::string& rest, int line, Script* script) {
+    std::string tail;
+    AnswerAction answer;
+    answer.call = FirstWord(rest, &tail);
+    std::string text;
+    std::string count = FirstWord(tail, &text);
+    long value = 0;
+    if (answer.call.empty() || !ReadNumber(count, &value) || value < 1 ||
+        !ParseAction(text, 0, line, &answer.action)) {
+        return false;
+    }
+    answer.count = (int)value;
+    script->answerActions.push_back(answer);
+    return true;
+}
+
+// Two entry numbers, both within the playlist.
+static bool ReadTwoEntries(const std::string& text, size_t entries, long* first, long* second) {
+    std::string tail;
+    std::string word = FirstWord(text, &tail);
+    return ReadNumber(word, first) && ReadNumber(tail, second) && *first >= 0 &&
+           *first < (long)entries && *second >= 0 && *second < (long)entries;
+}
+
+// file N PATH: entry N (from 0, listed already) has the file PATH.
+static bool ParseFile(const std::string& rest, Script* script) {
+    std::string path;
+    std::string number = FirstWord(rest, &path);
+    long index = 0;
+    if (!ReadNumber(number, &index) || index < 0 || index >= (long)script->files.size() ||
+        path.empty()) {
+        return false;
+    }
+    script->files[index] = Unescape(path);
+    return true;
+}
+
+// move FROM TO before the plug-in loads: the entry and its file.
+static bool ParseMove(const std::string& rest, Script* script) {
+    long from = 0, to = 0;
+    if (!ReadTwoEntries(rest, script->playlist.size(), &from, &to)) {
+        return false;
+    }
+    for (std::vector<std::string>* list : {&script->playlist, &script->files}) {
+        std::string moved = (*list)[from];
+        list->erase(list->begin() + from);
+        list->insert(list->begin() + to, moved);
+    }
     return true;
 }
 
@@ -168,7 +227,21 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     long value = 0;
     if (word == "entry") {
         script->playlist.push_back(Unescape(rest));
+        script->files.push_back(std::string());
         return true;
+    }
+    if (word == "file") {
+        return ParseFile(rest, script);
+    }
+    if (word == "move") {
+        return ParseMove(rest, script);
+    }
+    if (word == "file-messages") {
+        script->fileMessages = rest == "on";
+        return rest == "on" || rest == "off";
+    }
+    if (word == "after-answer") {
+        return ParseAfterAnswer(rest, line, script);
     }
     if (word == "at") {
         return ParseAt(rest, line, script);

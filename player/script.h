@@ -10,13 +10,24 @@
 struct ScriptAction {
     unsigned at; // ms after init returned
     std::string
-        verb; // config, init, quit, play, pause, stop, select, seek, dialog, mark, stats, ini
+        verb;        // config, init, quit, play, pause, stop, select, seek, move, dialog, mark, ...
     std::string arg; // the rest of the line after the verb
     int line;
 };
 
+// after-answer CALL N VERB ARG: the action runs right after the player has
+// answered the n-th CALL from another thread, before that thread goes on.
+struct AnswerAction {
+    std::string call;
+    int count;
+    ScriptAction action;
+};
+
 struct Script {
     std::vector<std::string> playlist;
+    std::vector<std::string> files; // one per entry, "" for none (file N PATH)
+    bool fileMessages = true;       // file-messages off: 124 and 211 answer 0
+    std::vector<AnswerAction> answerActions;
     int current = 0;
     int state = 0; // 1 playing, 3 paused, else stopped
     int position = 0;

@@ -118,12 +118,13 @@ bool LoadSettings() {
     settings.FadeTime = (uint8_t)(ReadIniInt(s, "Fade time", 2) & 0xFF);
     ReadIniString(s, "Last Song Name", "", mark.LastSongName);
     lstrcpynA(g_storedSongName, mark.LastSongName, sizeof(g_storedSongName));
+    ReadIniString(s, "Last File", "", mark.LastFile);
     return ReadKnownSection();
 }
 
 static void WriteSection(const char* songName, bool evenUnchanged) {
     // One write of the whole section: the profile functions rewrite the
-    // shared file on every call, so ten keys one by one cost ten rewrites.
+    // shared file on every call, so eleven keys one by one cost eleven rewrites.
     char section[kSectionTextSize];
     if (!FormatSettingsSection(g_pluginSettings, g_playbackMark, songName, section,
                                sizeof(section))) {
@@ -151,7 +152,8 @@ void SaveChangedSettings(const char* songName) {
     WriteSection(songName, false);
 }
 
-void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName) {
+void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName,
+                        const char* file) {
     PlaybackMark& mark = g_playbackMark;
     mark.SeekOfFile = position;
     mark.PlaylistPosition = index;
@@ -159,6 +161,7 @@ void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const ch
     if (songName != 0) {
         lstrcpynA(mark.LastSongName, songName, sizeof(mark.LastSongName));
     }
+    lstrcpynA(mark.LastFile, file, sizeof(mark.LastFile));
 }
 
 const char* StoredSongName() {

@@ -28,10 +28,10 @@ void WriteIniString(const char* section, const char* key, const char* value);
 void WriteIniInt(const char* section, const char* key, int32_t value);
 void WriteIniBool(const char* section, const char* key, uint8_t flag);
 
-// All ten keys into g_pluginSettings and g_playbackMark. True when the file
+// All eleven keys into g_pluginSettings and g_playbackMark. True when the file
 // has the section: false means nothing was ever remembered.
 bool LoadSettings();
-// The ten keys in one write that replaces the whole section, "Last Song
+// The eleven keys in one write that replaces the whole section, "Last Song
 // Name" holding songName; other sections stay as they are.
 void SaveSettings(const char* songName);
 // SaveSettings unless the section's text is the one the file holds as far as
@@ -39,8 +39,10 @@ void SaveSettings(const char* songName);
 // when a write would have given the same text.
 void SaveChangedSettings(const char* songName);
 // One poll of the worker into g_playbackMark: the player's index, position
-// and play state, and the untrimmed song name unless songName is null.
-void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName);
+// and play state, the untrimmed song name unless songName is null, and the
+// entry's file as the player named it (empty for none), taken with them.
+void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName,
+                        const char* file);
 // The value "Last Song Name" was last loaded with or written as.
 const char* StoredSongName();
 

@@ -42,22 +42,23 @@ TEST_P(CycleWrite, OneSectionWriteEachCycle) {
     setup.ini = kOtherBefore + VorlapIni(CycleKeys(c.checkName)) + kOtherAfter;
     setup.script = ThreeEntries();
     setup.script.push_back("profile watch");
-    setup.script.push_back("quit-on U125 4");
+    setup.script.push_back("quit-on U105 4");
     PlayerRun run = RunPlayer(setup);
     ASSERT_EQ(run.exitCode, 0) << run.LogText();
 
-    // Up to the fourth poll's first query, each poll is followed by exactly
-    // one write: the whole section, from the worker. The fourth poll may or
-    // may not get as far as its write while quit stops the worker; quit's
-    // own write comes last.
+    // Up to the fourth poll's position query (the index is asked twice in a
+    // poll with a position), each poll is followed by exactly one write: the
+    // whole section, from the worker. The fourth poll may or may not get as
+    // far as its write while quit stops the worker; quit's own write comes
+    // last.
     std::vector<std::string> cycles, end;
-    int firstQueries = 0;
+    int positionQueries = 0;
     for (const PlayerEvent& event : run.events) {
         const bool worker = event.event == "msg" && event.Field("from") == "other";
-        if (worker && event.Field("call") == "U125") {
-            ++firstQueries;
+        if (worker && event.Field("call") == "U105") {
+            ++positionQueries;
         }
-        std::vector<std::string>& story = firstQueries < 4 ? cycles : end;
+        std::vector<std::string>& story = positionQueries < 4 ? cycles : end;
         if (worker && event.Field("call") == "U104") {
             story.push_back("poll");
         } else if (event.event == "profile-call" && event.Field("name").rfind("Write", 0) == 0) {
@@ -65,11 +66,11 @@ TEST_P(CycleWrite, OneSectionWriteEachCycle) {
                             event.Field("lines"));
         }
     }
-    const std::string write = "WritePrivateProfileSectionA@other:10";
+    const std::string write = "WritePrivateProfileSectionA@other:11";
     EXPECT_EQ(JoinTrace(cycles), "poll " + write + " poll " + write + " poll " + write)
         << run.LogText();
     ASSERT_FALSE(end.empty()) << run.LogText();
-    EXPECT_EQ(end.back(), "WritePrivateProfileSectionA@host:10") << run.LogText();
+    EXPECT_EQ(end.back(), "WritePrivateProfileSectionA@host:11") << run.LogText();
     const std::string ended = JoinTrace(end);
     EXPECT_TRUE(ended == end.back() || ended == "poll " + end.back() ||
                 ended == write + " " + end.back() || ended == "poll " + write + " " + end.back())
