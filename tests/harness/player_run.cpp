@@ -332,7 +332,7 @@ PlayerRun RunPlayer(const PlayerSetup& setup) {
 }
 
 static bool TakesArgument(int call) {
-    return call == 121 || call == 106;
+    return call == 121 || call == 106 || call == 211;
 }
 
 std::vector<std::string> MessageTrace(const PlayerRun& run, unsigned fromTime, unsigned toTime) {
