@@ -195,4 +195,134 @@ TEST(MovedSong, TwentyThousandEntriesEachAskedOnce) {
     EXPECT_EQ(IniValue(run.ini, "Playlist Position"), std::to_string(entries - 1));
 }
 
+// Two starts: the first tracks a session the listener plays (the section
+// missing, so nothing is restored), the second starts with the playlist
+// reordered and finds the song the first one played last.
+TEST(MovedSong, TheNextStartFindsTheLastSongPlayedAfterAReorder) {
+    const struct {
+        const char* name;
+        std::vector<std::string> session; // the first start's own lines
+        int played;                       // the entry the first quit stores
+        const char* move;                 // the reorder before the second start
+        std::string search;
+        int found;
+    } cases[] = {
+        {"Played", {"current 2"}, 2, "move 2 0", "U211:2 U124 U211:1 U211:3 U211:0", 0},
+        {"SwitchedDuringTheSession",
+         {"current 1", "at 500 select 3", "at 500 play"},
+         3,
+         "move 3 1",
+         "U211:3 U124 U211:2 U211:4 U211:1",
+         1},
+    };
+    std::vector<PlayerSetup> firsts;
+    for (const auto& c : cases) {
+        PlayerSetup first;
+        first.name = std::string("restore-moved-first-") + c.name;
+        first.writeIni = false;
+        first.script = Joined(Playlist({0, 1, 2, 3, 4}), c.session);
+        first.script.insert(first.script.end(), {"state 1", "position 12000", "quit-on U104 3"});
+        firsts.push_back(first);
+    }
+    const std::vector<PlayerRun> firstRuns = RunPlayers(firsts);
+    std::vector<PlayerSetup> seconds;
+    for (size_t i = 0; i < firstRuns.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const PlayerRun& run = firstRuns[i];
+        ASSERT_EQ(run.exitCode, 0) << run.LogText();
+        EXPECT_EQ(IniValue(run.ini, "Playlist Position"), std::to_string(cases[i].played))
+            << run.ini;
+        EXPECT_EQ(IniValue(run.ini, "Last File"), kFiles[cases[i].played]) << run.ini;
+        PlayerSetup second;
+        second.name = std::string("restore-moved-second-") + cases[i].name;
+        second.ini = run.ini;
+        second.script = Joined(Playlist({0, 1, 2, 3, 4}), {cases[i].move});
+        second.script.insert(second.script.end(), kBefore.begin(), kBefore.end());
+        second.script.push_back("quit 300");
+        seconds.push_back(second);
+    }
+    const std::vector<PlayerRun> secondRuns = RunPlayers(seconds);
+    for (size_t i = 0; i < secondRuns.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const PlayerRun& run = secondRuns[i];
+        ASSERT_EQ(run.exitCode, 0) << run.LogText();
+        const std::string seek = IniValue(seconds[i].ini, "Seek of File");
+        EXPECT_EQ(InitTrace(run), "U335 U125 U104 U250 " + cases[i].search +
+                                      " U121:" + std::to_string(cases[i].found) +
+                                      " C40045 C40046 U125 U106:" + seek + " C40045");
+        EXPECT_EQ(RefusalBoxes(run), 0) << run.LogText();
+        EXPECT_EQ(StateAfterInit(run).current, cases[i].found);
+    }
+}
+
+// The value of key in a section's lines as the player logs a section write.
+std::string KeyInLines(const std::string& lines, const std::string& key) {
+    const std::string text = "\n" + lines + "\n";
+    const size_t at = text.find("\n" + key + "=");
+    if (at == std::string::npos) {
+        return "<none>";
+    }
+    const size_t begin = at + key.size() + 2;
+    return text.substr(begin, text.find('\n', begin) - begin);
+}
+
+// The listener changes the playlist between the worker's index query and its
+// file query: the point then taken is not stored with the file (or the name)
+// of the entry that took its place. Every section the worker writes, and
+// the one quit writes, holds a point, a name and a file of one entry.
+TEST(MovedSong, APointIsNeverStoredWithAnotherEntrysFile) {
+    const std::vector<std::string> playlist = {
+        "entry Alpha - One",   FileLine(0, "D:\\Music\\One.mp3"),
+        "entry Beta - Two",    FileLine(1, "D:\\Music\\Two.mp3"),
+        "entry Gamma - Three", FileLine(2, "D:\\Music\\Three.mp3")};
+    const std::string two = "1|2. Beta - Two|D:\\Music\\Two.mp3";
+    const struct {
+        const char* name;
+        std::vector<std::string> change; // after the second poll's play-state answer
+        std::set<std::string> points;    // position|name|file, as the sections may hold them
+        std::string last;
+    } cases[] = {
+        {"EntryMovedUp",
+         {"after-answer U104 2 move 1 0"},
+         {two, "0|1. Beta - Two|D:\\Music\\Two.mp3"},
+         "0|1. Beta - Two|D:\\Music\\Two.mp3"},
+        {"SongSwitched",
+         {"after-answer U104 2 select 2", "after-answer U104 2 play"},
+         {two, "2|3. Gamma - Three|D:\\Music\\Three.mp3"},
+         "2|3. Gamma - Three|D:\\Music\\Three.mp3"},
+    };
+    std::vector<PlayerSetup> setups;
+    for (const auto& c : cases) {
+        PlayerSetup setup;
+        setup.name = std::string("restore-moved-poll-") + c.name;
+        setup.ini = VorlapIni(AcceptedMarkKeys({{"Last File", "D:\\Music\\Two.mp3"}}));
+        setup.script = Joined(playlist, c.change);
+        setup.script.insert(setup.script.end(), {"calls watch", "quit-on U104 4"});
+        setups.push_back(setup);
+    }
+    const std::vector<PlayerRun> runs = RunPlayers(setups);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const PlayerRun& run = runs[i];
+        ASSERT_EQ(run.exitCode, 0) << run.LogText();
+        ASSERT_EQ(RefusalBoxes(run), 0) << run.LogText();
+        int fromWorker = 0;
+        for (const PlayerEvent& write : run.All("ini-write")) {
+            const std::string lines = write.Field("lines");
+            const std::string point = KeyInLines(lines, "Playlist Position") + "|" +
+                                      KeyInLines(lines, "Last Song Name") + "|" +
+                                      KeyInLines(lines, "Last File");
+            EXPECT_EQ(cases[i].points.count(point), 1u)
+                << "expected a point of one entry, got " << point << " written at " << write.time
+                << " ms from " << write.Field("from");
+            fromWorker += write.Field("from") == "other" ? 1 : 0;
+        }
+        EXPECT_GE(fromWorker, 1) << run.LogText();
+        EXPECT_EQ(IniValue(run.ini, "Playlist Position") + "|" +
+                      IniValue(run.ini, "Last Song Name") + "|" + IniValue(run.ini, "Last File"),
+                  cases[i].last)
+            << run.ini;
+    }
+}
+
 } // namespace
