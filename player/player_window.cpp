@@ -1,5 +1,6 @@
 #include "player/player_window.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -69,10 +70,15 @@ static LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wPara
         bool fromOther = (InSendMessageEx(nullptr) & ISMEX_SEND) != 0;
         HangIfDue(call, fromOther);
         LRESULT result = HandlePluginMessage(window, message, wParam, lParam);
-        LogEvent("msg",
-                 "call=" + call + " id=" + Hex(message) + " w=" + std::to_string((int)wParam) +
-                     " l=" + std::to_string((int)lParam) + " r=" + std::to_string((int)result) +
-                     " from=" + (fromOther ? "other" : "host"));
+        const std::vector<std::string>& quiet = g_session.script.quietCalls;
+        if (std::find(quiet.begin(), quiet.end(), call) != quiet.end()) {
+            ++g_session.quietAnswers[call];
+        } else {
+            LogEvent("msg",
+                     "call=" + call + " id=" + Hex(message) + " w=" + std::to_string((int)wParam) +
+                         " l=" + std::to_string((int)lParam) + " r=" + std::to_string((int)result) +
+                         " from=" + (fromOther ? "other" : "host"));
+        }
         RunAnswerActions(call, fromOther);
         ShowPlayerTitle(window);
         const Script& script = g_session.script;

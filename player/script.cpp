@@ -240,6 +240,10 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->fileMessages = rest == "on";
         return rest == "on" || rest == "off";
     }
+    if (word == "quiet") {
+        script->quietCalls.push_back(rest);
+        return !rest.empty() && rest.find(' ') == std::string::npos;
+    }
     if (word == "after-answer") {
         return ParseAfterAnswer(rest, line, script);
     }

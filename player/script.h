@@ -28,6 +28,7 @@ struct Script {
     std::vector<std::string> files; // one per entry, "" for none (file N PATH)
     bool fileMessages = true;       // file-messages off: 124 and 211 answer 0
     std::vector<AnswerAction> answerActions;
+    std::vector<std::string> quietCalls; // quiet CALL: answered without a msg line
     int current = 0;
     int state = 0; // 1 playing, 3 paused, else stopped
     int position = 0;
