@@ -34,6 +34,14 @@ int32_t QueryShuffle() {
     return SendUser(0, kHostShuffle);
 }
 
+int32_t QueryPlaylistLength() {
+    return SendUser(0, kHostPlaylistLength);
+}
+
+const void* QueryEntryFile(int32_t index) {
+    return (const void*)SendMessageA(g_hostWindow, WM_USER, (WPARAM)index, kHostEntryFile);
+}
+
 const void* QuerySettingsFolder() {
     return (const void*)SendMessageA(g_hostWindow, WM_USER, 0, kHostSettingsFolder);
 }

@@ -13,7 +13,9 @@ enum HostUserCall {
     kHostPlayState = 104,
     kHostPosition = 105,
     kHostJumpToTime = 106,
+    kHostPlaylistLength = 124,
     kHostPlaylistIndex = 125,
+    kHostEntryFile = 211,
     kHostShuffle = 250,
     kHostSettingsFolder = 335,
 };
@@ -32,6 +34,12 @@ int32_t QueryPlaylistIndex();
 int32_t QueryPosition();
 int32_t QueryPlayState();
 int32_t QueryShuffle();
+// The number of playlist entries; 0 from players that do not know the query.
+int32_t QueryPlaylistLength();
+// The player's answer: the address of the file of the entry with that index
+// as ANSI text in the player's own memory, good until the player's next
+// answer, or 0 when it has none or does not know the query. Not yet checked.
+const void* QueryEntryFile(int32_t index);
 // The player's answer: the address of its settings folder's path in this
 // process, or 0 from players that keep no such folder. Not yet checked.
 const void* QuerySettingsFolder();

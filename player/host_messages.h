@@ -11,7 +11,9 @@ const LPARAM kPlayStateQuery = 104;
 const LPARAM kPositionQuery = 105;
 const LPARAM kJumpToTimeCall = 106;
 const LPARAM kSelectEntryCall = 121;
+const LPARAM kPlaylistLengthQuery = 124;
 const LPARAM kPlaylistIndexQuery = 125;
+const LPARAM kEntryFileQuery = 211;
 const LPARAM kShuffleQuery = 250;
 const LPARAM kSettingsFolderQuery = 335;
 

@@ -71,6 +71,8 @@ static void ApplyScriptState() {
     const Script& script = g_session.script;
     Playback& p = g_playback;
     p.playlist = script.playlist;
+    p.files = script.files;
+    p.fileMessages = script.fileMessages;
     p.current = script.current;
     p.state = script.state;
     p.positionAtMark = script.position;

@@ -26,9 +26,25 @@ static void SetState(int state) {
     SetPosition(position);
 }
 
+// The real player answers with its own buffer, which its next answer
+// overwrites: the plug-in must copy the text at once.
+static LRESULT EntryFileAnswer(int index) {
+    static char answer[4096];
+    const Playback& p = g_playback;
+    if (!p.fileMessages || index < 0 || index >= (int)p.files.size() || p.files[index].empty()) {
+        return 0;
+    }
+    lstrcpynA(answer, p.files[index].c_str(), sizeof(answer));
+    return (LRESULT)answer;
+}
+
 LRESULT AnswerUserCall(WPARAM argument, LPARAM call) {
     Playback& p = g_playback;
     switch (call) {
+    case kPlaylistLengthQuery:
+        return p.fileMessages ? (LRESULT)p.playlist.size() : 0;
+    case kEntryFileQuery:
+        return EntryFileAnswer((int)argument);
     case kPlaylistIndexQuery:
         return p.current;
     case kPositionQuery:
@@ -94,6 +110,35 @@ void SetSettingsFolderAnswer(const std::string& mode, const std::string& path) {
         char* pages = TextRunningIntoNoAccess();
         p.settingsFolder = pages ? (LRESULT)(pages + system.dwPageSize - 100) : 0;
     }
+}
+
+// Where an entry at place at stands once from has moved to to.
+static int AfterMove(int at, int from, int to) {
+    if (at == from) {
+        return to;
+    }
+    if (from < at && at <= to) {
+        return at - 1;
+    }
+    if (to <= at && at < from) {
+        return at + 1;
+    }
+    return at;
+}
+
+void MovePlaylistEntry(int from, int to) {
+    Playback& p = g_playback;
+    const int size = (int)p.playlist.size();
+    if (from < 0 || from >= size || to < 0 || to >= size) {
+        return;
+    }
+    for (std::vector<std::string>* list : {&p.playlist, &p.files}) {
+        std::string moved = (*list)[from];
+        list->erase(list->begin() + from);
+        list->insert(list->begin() + to, moved);
+    }
+    p.current = AfterMove(p.current, from, to);
+    p.loaded = AfterMove(p.loaded, from, to);
 }
 
 bool PressPlayerButton(WPARAM id) {

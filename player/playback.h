@@ -10,6 +10,8 @@ enum PlayStateValue { kStopped = 0, kPlaying = 1, kPaused = 3 };
 
 struct Playback {
     std::vector<std::string> playlist;
+    std::vector<std::string> files; // each entry's file, "" for none
+    bool fileMessages = true;       // answers 124 and 211; false: 0, as players without them
     int current = 0;
     int state = kStopped;
     int positionAtMark = 0; // the position when markTick was taken
@@ -31,6 +33,10 @@ LRESULT AnswerUserCall(WPARAM argument, LPARAM call);
 // Prepares the answer to the settings-folder query: mode as the script's
 // settings-folder command gives it, path the folder for "in" and "missing".
 void SetSettingsFolderAnswer(const std::string& mode, const std::string& path);
+// Moves entry from to place to, its file with it, the others closing up;
+// the current entry stays the same song, as in the real player. Nothing when
+// either lies outside the playlist.
+void MovePlaylistEntry(int from, int to);
 // The three buttons; false for any other command id.
 bool PressPlayerButton(WPARAM id);
 // The usual title: "N. entry - Winamp" and the state's suffix, or "Winamp".

@@ -1,14 +1,20 @@
 #include "player/player_window.h"
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 #include "player/host_messages.h"
 #include "player/log.h"
 #include "player/playback.h"
 #include "player/plugin_loader.h"
+#include "player/scheduler.h"
 #include "player/session.h"
 
 // The window procedure's own record: the counts of the script's
 // quit-on and hang-on calls, and the window thread.
 struct WindowRecord {
+    std::map<std::string, int> answeredToOthers; // by call, for after-answer
     int quitOnSeen = 0;
     int hangSeen = 0;
     HANDLE hangRelease = nullptr;
@@ -44,16 +50,36 @@ static void HangIfDue(const std::string& call, bool fromOther) {
     LogEvent("hang-end", "call=" + call);
 }
 
+// after-answer: the actions due once this answer to another thread is given,
+// run before that thread gets it.
+static void RunAnswerActions(const std::string& call, bool fromOther) {
+    if (!fromOther) {
+        return;
+    }
+    const int seen = ++g_windowRecord.answeredToOthers[call];
+    for (const AnswerAction& answer : g_session.script.answerActions) {
+        if (answer.call == call && answer.count == seen) {
+            RunAction(answer.action);
+        }
+    }
+}
+
 static LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND || message >= WM_USER) {
         const std::string call = CallName(message, wParam, lParam);
         bool fromOther = (InSendMessageEx(nullptr) & ISMEX_SEND) != 0;
         HangIfDue(call, fromOther);
         LRESULT result = HandlePluginMessage(window, message, wParam, lParam);
-        LogEvent("msg",
-                 "call=" + call + " id=" + Hex(message) + " w=" + std::to_string((int)wParam) +
-                     " l=" + std::to_string((int)lParam) + " r=" + std::to_string((int)result) +
-                     " from=" + (fromOther ? "other" : "host"));
+        const std::vector<std::string>& quiet = g_session.script.quietCalls;
+        if (std::find(quiet.begin(), quiet.end(), call) != quiet.end()) {
+            ++g_session.quietAnswers[call];
+        } else {
+            LogEvent("msg",
+                     "call=" + call + " id=" + Hex(message) + " w=" + std::to_string((int)wParam) +
+                         " l=" + std::to_string((int)lParam) + " r=" + std::to_string((int)result) +
+                         " from=" + (fromOther ? "other" : "host"));
+        }
+        RunAnswerActions(call, fromOther);
         ShowPlayerTitle(window);
         const Script& script = g_session.script;
         if (fromOther && call == script.quitOnCall &&

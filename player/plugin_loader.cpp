@@ -69,8 +69,8 @@ static void InstallWatches() {
         HoldVolumeStep(script.holdVolumeStep, s.hostThread);
     }
     // Last, so that a crash before a call comes before any other watch's line.
-    if (script.files.log || script.files.crashAt || script.files.failAt) {
-        LogEvent("file-watch", Installed(WatchFileCalls(s.module, s.hostThread, script.files)));
+    if (script.fileWatch.log || script.fileWatch.crashAt || script.fileWatch.failAt) {
+        LogEvent("file-watch", Installed(WatchFileCalls(s.module, s.hostThread, script.fileWatch)));
     }
     if (!script.holdCall.empty()) {
         LogEvent("hold-watch", Installed(HoldAnswer(s.module, s.windowThreadId, script.holdCall,
@@ -112,8 +112,13 @@ void CallPluginInit() {
     LogVolumeAt("before-init");
     LogEvent("init-call", "window=" + Hex((uintptr_t)plugin->hostWindow) +
                               " module=" + Hex((uintptr_t)plugin->module));
+    const long long begin = NowMicroseconds();
     int result = plugin->init ? plugin->init() : 0;
-    LogEvent("init-return", "value=" + std::to_string(result));
+    const long long took = NowMicroseconds() - begin;
+    LogEvent("init-return", "value=" + std::to_string(result) + " us=" + std::to_string(took));
+    for (const auto& quiet : g_session.quietAnswers) {
+        LogEvent("quiet", "call=" + quiet.first + " count=" + std::to_string(quiet.second));
+    }
     LogVolumeAt("after-init");
     LogEvent("playback", "when=after-init current=" + std::to_string(g_playback.current) +
                              " state=" + std::to_string(g_playback.state) +

@@ -1,5 +1,6 @@
 #include "player/scheduler.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "player/dialog_actions.h"
@@ -24,8 +25,6 @@ struct ScheduleRecord {
 
 static ScheduleRecord g_schedule;
 
-static void RunAction(const ScriptAction& action);
-
 // A config the script asks for inside an open dialog returns at once; the
 // after-config action waits for the one the user is working in.
 static void RunConfig() {
@@ -40,7 +39,7 @@ static void RunConfig() {
     RunAction(next);
 }
 
-static void RunAction(const ScriptAction& action) {
+void RunAction(const ScriptAction& action) {
     LogEvent("action", "verb=" + action.verb + " arg=" + Quote(action.arg) +
                            " line=" + std::to_string(action.line));
     const WPARAM argument = (WPARAM)atoi(action.arg.c_str());
@@ -61,6 +60,11 @@ static void RunAction(const ScriptAction& action) {
         ShowPlayerTitle(g_session.window);
     } else if (action.verb == "seek") {
         AnswerUserCall(argument, kJumpToTimeCall);
+    } else if (action.verb == "move") {
+        int from = -1, to = -1;
+        sscanf(action.arg.c_str(), "%d %d", &from, &to);
+        MovePlaylistEntry(from, to);
+        ShowPlayerTitle(g_session.window);
     } else if (action.verb == "dialog") {
         RunDialogAction(g_session.window, action.arg);
     } else if (action.verb == "mark") {

@@ -2,6 +2,11 @@
 // init returned, and the message pump that drives them.
 #pragma once
 
+#include "player/script.h"
+
+// Runs one of the script's actions now, on this thread, and logs it.
+void RunAction(const ScriptAction& action);
+
 // Starts the timer; the actions run while a pump or a modal loop answers
 // messages on this thread.
 void StartSchedule();

@@ -131,9 +131,9 @@ static bool ParseCallCount(const std::string& rest, std::string* call, int* coun
 static bool ParseAction(const std::string& text, unsigned at, int line, ScriptAction* action) {
     std::string arg;
     std::string verb = FirstWordOf(text, &arg);
-    static const char* const kVerbs[] = {"config", "play",  "pause",   "stop",   "select", "seek",
-                                         "dialog", "mark",  "stats",   "ini",    "init",   "quit",
-                                         "volume", "prefs", "release", "ini-set"};
+    static const char* const kVerbs[] = {"config", "play",  "pause",   "stop", "select", "seek",
+                                         "dialog", "mark",  "stats",   "ini",  "init",   "quit",
+                                         "volume", "prefs", "release", "move", "ini-set"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
         return false;
     }
@@ -151,6 +151,58 @@ static bool ParseAt(const std::string& rest, int line, Script* script) {
         return false;
     }
     script->actions.push_back(action);
+    return true;
+}
+
+// after-answer CALL N VERB [ARG]
+static bool ParseAfterAnswer(const std::string& rest, int line, Script* script) {
+    std::string tail;
+    AnswerAction answer;
+    answer.call = FirstWordOf(rest, &tail);
+    std::string text;
+    std::string count = FirstWordOf(tail, &text);
+    long value = 0;
+    if (answer.call.empty() || !ReadNumber(count, &value) || value < 1 ||
+        !ParseAction(text, 0, line, &answer.action)) {
+        return false;
+    }
+    answer.count = (int)value;
+    script->answerActions.push_back(answer);
+    return true;
+}
+
+// Two entry numbers, both within the playlist.
+static bool ReadTwoEntries(const std::string& text, size_t entries, long* first, long* second) {
+    std::string tail;
+    std::string word = FirstWordOf(text, &tail);
+    return ReadNumber(word, first) && ReadNumber(tail, second) && *first >= 0 &&
+           *first < (long)entries && *second >= 0 && *second < (long)entries;
+}
+
+// file N PATH: entry N (from 0, listed already) has the file PATH.
+static bool ParseFile(const std::string& rest, Script* script) {
+    std::string path;
+    std::string number = FirstWordOf(rest, &path);
+    long index = 0;
+    if (!ReadNumber(number, &index) || index < 0 || index >= (long)script->files.size() ||
+        path.empty()) {
+        return false;
+    }
+    script->files[index] = Unescape(path);
+    return true;
+}
+
+// move FROM TO before the plug-in loads: the entry and its file.
+static bool ParseMove(const std::string& rest, Script* script) {
+    long from = 0, to = 0;
+    if (!ReadTwoEntries(rest, script->playlist.size(), &from, &to)) {
+        return false;
+    }
+    for (std::vector<std::string>* list : {&script->playlist, &script->files}) {
+        std::string moved = (*list)[from];
+        list->erase(list->begin() + from);
+        list->insert(list->begin() + to, moved);
+    }
     return true;
 }
 
@@ -202,7 +254,25 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     long value = 0;
     if (word == "entry") {
         script->playlist.push_back(Unescape(rest));
+        script->files.push_back(std::string());
         return true;
+    }
+    if (word == "file") {
+        return ParseFile(rest, script);
+    }
+    if (word == "move") {
+        return ParseMove(rest, script);
+    }
+    if (word == "file-messages") {
+        script->fileMessages = rest == "on";
+        return rest == "on" || rest == "off";
+    }
+    if (word == "quiet") {
+        script->quietCalls.push_back(rest);
+        return !rest.empty() && rest.find(' ') == std::string::npos;
+    }
+    if (word == "after-answer") {
+        return ParseAfterAnswer(rest, line, script);
     }
     if (word == "at") {
         return ParseAt(rest, line, script);
@@ -264,22 +334,24 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         return true;
     }
     if (word == "files") {
-        script->files.log = rest == "watch";
-        return script->files.log;
+        script->fileWatch.log = rest == "watch";
+        return script->fileWatch.log;
     }
     if (word == "crash-at") {
         std::string tail, thread;
         const std::string count = FirstWordOf(rest, &tail);
         const std::string moment = FirstWordOf(tail, &thread);
-        script->files.crashAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
-        return script->files.crashAt != 0 && ReadCrashMoment(moment, &script->files.moment) &&
-               ReadCallThread(thread, &script->files.crashThread);
+        script->fileWatch.crashAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
+        return script->fileWatch.crashAt != 0 &&
+               ReadCrashMoment(moment, &script->fileWatch.moment) &&
+               ReadCallThread(thread, &script->fileWatch.crashThread);
     }
     if (word == "file-fail") {
         std::string thread;
         const std::string count = FirstWordOf(rest, &thread);
-        script->files.failAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
-        return script->files.failAt != 0 && ReadCallThread(thread, &script->files.failThread);
+        script->fileWatch.failAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
+        return script->fileWatch.failAt != 0 &&
+               ReadCallThread(thread, &script->fileWatch.failThread);
     }
     if (word == "calls") {
         script->callsWatch = rest == "watch";

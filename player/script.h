@@ -10,16 +10,27 @@
 #include "player/simulated_counter.h"
 
 struct ScriptAction {
-    unsigned at = 0; // ms after init returned
-    std::string
-        verb; // config, init, quit, play, pause, stop, select, seek, dialog, mark, stats, ini,
-    // ini-set
+    unsigned at = 0;  // ms after init returned
+    std::string verb; // config, init, quit, play, pause, stop, select, seek, move, dialog, mark,
+    // stats, ini, ini-set, ...
     std::string arg; // the rest of the line after the verb
     int line = 0;
 };
 
+// after-answer CALL N VERB ARG: the action runs right after the player has
+// answered the n-th CALL from another thread, before that thread goes on.
+struct AnswerAction {
+    std::string call;
+    int count;
+    ScriptAction action;
+};
+
 struct Script {
     std::vector<std::string> playlist;
+    std::vector<std::string> files; // one per entry, "" for none (file N PATH)
+    bool fileMessages = true;       // file-messages off: 124 and 211 answer 0
+    std::vector<AnswerAction> answerActions;
+    std::vector<std::string> quietCalls; // quiet CALL: answered without a msg line
     int current = 0;
     int state = 0; // 1 playing, 3 paused, else stopped
     int position = 0;
@@ -54,7 +65,7 @@ struct Script {
     int holdCount = 0;         // ...the n-th after init returned, waits for "release"
     std::string queuedCall;    // quit-queued: quit while this call of the worker waits...
     int queuedCount = 0;       // ...for the n-th time, after a look at the queue
-    FileWatchPlan files;       // files watch, crash-at, file-fail
+    FileWatchPlan fileWatch;   // files watch, crash-at, file-fail
     long long counterFrequency = 0;        // counter: the DLL's performance counter runs at this...
     long long counterStart = 0;            // ...from this reading at the player's start
     std::vector<CounterStep> counterSteps; // counter-step: in time order

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -25,6 +26,7 @@ struct PlayerSession {
     bool quitCalled = false;
     std::set<unsigned long> playerThreads; // the player's own, before the plug-in loads
     std::string iniAtQuit;
+    std::map<std::string, int> quietAnswers; // by call: those answered without a msg line
 };
 
 extern PlayerSession g_session;

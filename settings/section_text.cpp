@@ -48,7 +48,9 @@ void NumberLine(SectionWriter* out, const char* key, int32_t value) {
 bool FormatSettingsSection(const PluginSettings& settings, const PlaybackMark& mark,
                            const char* songName, char* text, size_t size) {
     char quoted[kIniValueSize + 2];
-    if (size < 1 || !QuoteIniValue(songName, quoted, sizeof(quoted))) {
+    char quotedFile[kIniValueSize + 2];
+    if (size < 1 || !QuoteIniValue(songName, quoted, sizeof(quoted)) ||
+        !QuoteIniValue(mark.LastFile, quotedFile, sizeof(quotedFile))) {
         return false;
     }
     SectionWriter out = {text, size, true};
@@ -62,6 +64,7 @@ bool FormatSettingsSection(const PluginSettings& settings, const PlaybackMark& m
     NumberLine(&out, "Seek of File", mark.SeekOfFile);
     NumberLine(&out, "Fade time", settings.FadeTime);
     Line(&out, "Last Song Name", quoted);
+    Line(&out, "Last File", quotedFile);
     if (!out.fits) {
         return false;
     }

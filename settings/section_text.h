@@ -8,15 +8,16 @@
 #include "settings/settings.h"
 #include "settings/ini_text.h"
 
-// Ten "key=value" lines with their names, ten values (four flags, five
-// numbers, a quoted song name) and the NULs: room for the longest of each.
-const int kSectionTextSize = 160 + 5 * kIniIntTextSize + 4 * 2 + kIniValueSize + 2;
+// Eleven "key=value" lines with their names, eleven values (four flags, five
+// numbers, a quoted song name and file) and the NULs: room for the longest
+// of each.
+const int kSectionTextSize = 180 + 5 * kIniIntTextSize + 4 * 2 + 2 * (kIniValueSize + 2);
 
-// "key=value\0" for the ten keys in reading order and a closing NUL, each
+// "key=value\0" for the eleven keys in reading order and a closing NUL, each
 // value as the key-by-key writes give it: flags "1"/"0", numbers as
-// FormatIniInt, FadeTime as its unsigned byte, songName through
-// QuoteIniValue. text has room for size bytes; false when the block does not
-// fit (a song name longer than the file hands back).
+// FormatIniInt, FadeTime as its unsigned byte, songName and the mark's file
+// through QuoteIniValue. text has room for size bytes; false when the block
+// does not fit (a song name or file longer than the file hands back).
 bool FormatSettingsSection(const PluginSettings& settings, const PlaybackMark& mark,
                            const char* songName, char* text, size_t size);
 

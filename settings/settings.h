@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "host/song_file.h"
 #include "host/song_name.h"
 
 // Any stored value other than 0 acts as SaveOnExit.
@@ -35,6 +36,9 @@ struct PlaybackMark {
     int32_t PlaylistPosition;
     int32_t SeekOfFile;               // milliseconds
     char LastSongName[kSongNameSize]; // untrimmed
+    // The entry's file as the player named it with the point; empty when it
+    // named none.
+    char LastFile[kSongFileSize];
 };
 
 // Owned by settings_file.cpp and shared by the player's thread and the worker
@@ -48,9 +52,9 @@ struct PlaybackMark {
 //   worker first runs; then only the worker, through UpdatePlaybackMark after
 //   each poll (also one answered while quit waits for it, so quit saves the
 //   newest point). The player's thread reads it at init before the worker
-//   runs and at quit once the worker has ended. The 2 KB song name is not
-//   written whole; what makes it safe is that the two threads never touch it
-//   at the same time. After a stop that gave up on a player that stopped
+//   runs and at quit once the worker has ended. The 2 KB song name and file
+//   are not written whole; what makes them safe is that the two threads
+//   never touch them at the same time. After a stop that gave up on a player that stopped
 //   answering, the worker is still waiting for that answer, and it copies
 //   into the mark only once it comes.
 extern PluginSettings g_pluginSettings;

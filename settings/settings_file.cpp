@@ -138,6 +138,7 @@ static void LoadValues(ValueReader read, const void* source) {
     settings.FadeTime = (uint8_t)(IntValue(read, source, "Fade time", 2) & 0xFF);
     read(source, "Last Song Name", mark.LastSongName);
     lstrcpynA(g_storedSongName, mark.LastSongName, sizeof(g_storedSongName));
+    read(source, "Last File", mark.LastFile);
 }
 
 // Keeps text as known when it is what a write of the values just loaded
@@ -186,7 +187,7 @@ static bool FormatSection(const char* songName, char* section) {
 
 void SaveSettings(const char* songName) {
     // One write of the whole section: the profile functions rewrite the
-    // shared file on every call, so ten keys one by one cost ten rewrites.
+    // shared file on every call, so eleven keys one by one cost eleven rewrites.
     char section[kSectionTextSize];
     if (!FormatSection(songName, section)) {
         return;
@@ -218,7 +219,8 @@ void SaveSessionPoint(const char* songName) {
     memcpy(g_knownSection, section, SectionTextLength(section) + 1);
 }
 
-void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName) {
+void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName,
+                        const char* file) {
     PlaybackMark& mark = g_playbackMark;
     mark.SeekOfFile = position;
     mark.PlaylistPosition = index;
@@ -226,6 +228,7 @@ void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const ch
     if (songName != 0) {
         lstrcpynA(mark.LastSongName, songName, sizeof(mark.LastSongName));
     }
+    lstrcpynA(mark.LastFile, file, sizeof(mark.LastFile));
 }
 
 const char* StoredSongName() {

@@ -35,23 +35,25 @@ void WriteIniString(const char* section, const char* key, const char* value);
 void WriteIniInt(const char* section, const char* key, int32_t value);
 void WriteIniBool(const char* section, const char* key, uint8_t flag);
 
-// All ten keys into g_pluginSettings and g_playbackMark: from the point file
+// All eleven keys into g_pluginSettings and g_playbackMark: from the point file
 // when there is a whole one (a session that ended without quit saved it
 // after the settings file's section), else from the section. True when
 // either holds them: false means nothing was ever remembered.
 bool LoadSettings();
-// The ten keys in one write that replaces the whole section, "Last Song
+// The eleven keys in one write that replaces the whole section, "Last Song
 // Name" holding songName; other sections stay as they are. Once written, the
 // point file is removed: the section holds what it held.
 void SaveSettings(const char* songName);
-// The same ten keys into the point file, replaced whole, unless their text
+// The same eleven keys into the point file, replaced whole, unless their text
 // is what the newer of the two files holds as far as this session knows: the
 // last one written, or the one LoadSettings read when a write would have
 // given the same text. The shared file is left alone.
 void SaveSessionPoint(const char* songName);
 // One poll of the worker into g_playbackMark: the player's index, position
-// and play state, and the untrimmed song name unless songName is null.
-void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName);
+// and play state, the untrimmed song name unless songName is null, and the
+// entry's file as the player named it (empty for none), taken with them.
+void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName,
+                        const char* file);
 // The value "Last Song Name" was last loaded with or written as.
 const char* StoredSongName();
 

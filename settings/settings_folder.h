@@ -7,11 +7,6 @@
 // The longest settings folder the player may name, its NUL included.
 const int kSettingsFolderSize = 260;
 
-// Copies the NUL-terminated text at address into out (room for size bytes)
-// when every byte of it up to the NUL is readable memory and the NUL comes
-// within size bytes; false, without touching an unreadable byte, otherwise.
-bool CopyReadableText(const void* address, char* out, size_t size);
-
 // The player's answer to its settings-folder query, when it names a folder
 // that exists: iniPath (room for size bytes) is then that folder's
 // Plugins\plugin.ini, and the Plugins folder exists (made when missing).

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "host/song_file.h"
 #include "host/song_name.h"
 #include "settings/settings_file.h"
 #include "host/host_player.h"
@@ -197,10 +198,18 @@ static void TrackOnce(HANDLE stop) {
     const int32_t state = QueryPlayState();
     const bool withName = g_pluginSettings.CheckSongName != 0;
     char name[kSongNameSize];
-    if (position > 0) {
+    char file[kSongFileSize];
+    bool taken = position > 0;
+    if (taken) {
         if (withName) {
             CaptureSongName(name, sizeof(name));
         }
+        CaptureSongFile(index, file, sizeof(file));
+        // The player names the file by index: a listener who switched songs
+        // or moved entries since the index was asked would have the point
+        // stored with another entry's file and name. The next poll takes a
+        // point whole.
+        taken = QueryPlaylistIndex() == index;
         // The player destroys its window just before quit; a poll it did not
         // live through holds zeros or an empty title, not a playback point.
         if (!IsWindow(HostWindow())) {
@@ -210,8 +219,8 @@ static void TrackOnce(HANDLE stop) {
     if (!EnterGate()) {
         return;
     }
-    if (position > 0) {
-        UpdatePlaybackMark(index, position, state, withName ? name : 0);
+    if (taken) {
+        UpdatePlaybackMark(index, position, state, withName ? name : 0, file);
     }
     if (g_pluginSettings.Mode == SaveWhilePlaying && !Stopping(stop)) {
         SaveSessionPointAndSongName(g_pluginSettings.CheckSongName != 0);

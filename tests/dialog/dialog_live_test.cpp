@@ -53,11 +53,12 @@ std::vector<Dump> Dumps(const PlayerRun& run) {
 // the machine; a ceiling guessed for the machine's speed would fail a slow one.
 const unsigned kWholePauseMs = 1990;
 
-// When each of the worker's polls began: 125 from a thread not the player's.
+// When each of the worker's polls began: its position query (105) from a
+// thread not the player's, which comes once a poll, right after the index.
 std::vector<unsigned> PollTimes(const PlayerRun& run) {
     std::vector<unsigned> times;
     for (const HostMessage& m : run.messages) {
-        if (!m.fromHostThread && m.message == WM_USER && m.lParam == 125) {
+        if (!m.fromHostThread && m.message == WM_USER && m.lParam == 105) {
             times.push_back(m.time);
         }
     }

@@ -353,7 +353,7 @@ bool RunFileThere(const PlayerRun& run, const std::string& relative) {
 }
 
 static bool TakesArgument(int call) {
-    return call == 121 || call == 106;
+    return call == 121 || call == 106 || call == 211;
 }
 
 std::vector<std::string> MessageTrace(const PlayerRun& run, unsigned fromTime, unsigned toTime) {

@@ -107,7 +107,7 @@ bool RunFileThere(const PlayerRun& run, const std::string& relative);
 bool HasSpeakers();
 
 // Compact message trace: WM_USER call 125 is "U125", with its argument for
-// the calls that take one ("U121:6", "U106:83000") or any non-zero wParam;
+// the calls that take one ("U121:6", "U106:83000", "U211:0") or any non-zero wParam;
 // WM_COMMAND 40045 is "C40045"; other messages "M0x...".
 std::vector<std::string> MessageTrace(const PlayerRun& run, unsigned fromTime = 0,
                                       unsigned toTime = ~0u);

@@ -108,6 +108,7 @@ IniKeys DefaultKeys() {
         {"Seek of File", "0"},
         {"Fade time", "2"},
         {"Last Song Name", ""},
+        {"Last File", ""},
     };
 }
 

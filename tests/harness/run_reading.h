@@ -1,5 +1,5 @@
 // Reading a player run back in log order, the OK clicks and dialog lines of a
-// script, the ten keys of the settings section, and running players side by
+// script, the eleven keys of the settings section, and running players side by
 // side: the pieces every test folder asks of a run.
 #pragma once
 
@@ -45,7 +45,7 @@ std::vector<std::string> ConfirmLines(unsigned at, const std::vector<int>& click
 std::vector<unsigned> OkClickTimes(const PlayerRun& run);
 std::vector<size_t> OkClickIndexes(const PlayerRun& run);
 
-// The ten keys of the settings section as a first run without a file loads
+// The eleven keys of the settings section as a first run without a file loads
 // them, in the order the plug-in writes them.
 IniKeys DefaultKeys();
 // Script lines of a three-entry playlist: "1. Alpha - One", "2. Beta - Two",

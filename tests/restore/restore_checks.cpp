@@ -33,7 +33,8 @@ std::string InitTrace(const PlayerRun& run) {
         }
         std::string item = event.Field("call");
         const long argument = event.Number("w");
-        if (item == "U121" || item == "U106" || (item[0] == 'U' && argument != 0)) {
+        if (item == "U121" || item == "U106" || item == "U211" ||
+            (item[0] == 'U' && argument != 0)) {
             item += ":" + std::to_string(argument);
         }
         if (event.Field("from") != "host") {
@@ -84,5 +85,5 @@ void ExpectSection(const std::string& iniText, const IniKeys& expected) {
         }
         EXPECT_EQ(found->second, key.second) << "\"" << key.first << "\" as quit wrote it";
     }
-    EXPECT_EQ(got.size(), expected.size()) << "expected only the plug-in's ten keys\n" << iniText;
+    EXPECT_EQ(got.size(), expected.size()) << "expected only the plug-in's own keys\n" << iniText;
 }

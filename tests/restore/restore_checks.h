@@ -15,7 +15,7 @@ std::vector<std::string> PlaylistLines();
 // The song name the title of entry 2 yields.
 extern const char kGammaSong[];
 
-// The ten keys as a restore that is accepted finds them (entry 2 at 30 s,
+// The eleven keys as a restore that is accepted finds them (entry 2 at 30 s,
 // playing, its song name), with the changes applied. The fade is on and lasts
 // 20 s, so the worker stays in its fade until quit and never polls: quit then
 // writes the mark loaded at startup.

@@ -144,7 +144,7 @@ TEST(ScrollingTitle, WorkerSavesTheWholeNameAtAnyTurn) {
     for (const auto& c : cases) {
         setups.push_back(ScrollingSetup(std::string("worker-") + c.name,
                                         {{"Winamp Status", c.status}, {"Last Song Name", kBravo}},
-                                        {c.scroll, "quit-on U125 5"}));
+                                        {c.scroll, "quit-on U105 5"}));
     }
     const std::vector<PlayerRun> runs = RunPlayers(setups);
     for (size_t i = 0; i < runs.size(); ++i) {

@@ -43,22 +43,23 @@ TEST_P(CycleWrite, OneSectionWriteEachCycle) {
     setup.ini = kOtherBefore + VorlapIni(CycleKeys(c.checkName)) + kOtherAfter;
     setup.script = ThreeEntries();
     setup.script.push_back("files watch");
-    setup.script.push_back("quit-on U125 4");
+    setup.script.push_back("quit-on U105 4");
     PlayerRun run = RunPlayer(setup);
     ASSERT_EQ(run.exitCode, 0) << run.LogText();
 
-    // Up to the fourth poll's first query, each poll is followed by exactly
-    // one save of the point file, from the worker. The fourth poll may or
-    // may not get as far as its save while quit stops the worker; quit's
-    // own write and the point file's removal come last.
+    // Up to the fourth poll's position query (the index is asked twice in a
+    // poll with a position), each poll is followed by exactly one save of the
+    // point file, from the worker. The fourth poll may or may not get as far
+    // as its save while quit stops the worker; quit's own write and the
+    // point file's removal come last.
     std::vector<std::string> cycles, end;
-    int firstQueries = 0;
+    int positionQueries = 0;
     for (const PlayerEvent& event : run.events) {
         const bool worker = event.event == "msg" && event.Field("from") == "other";
-        if (worker && event.Field("call") == "U125") {
-            ++firstQueries;
+        if (worker && event.Field("call") == "U105") {
+            ++positionQueries;
         }
-        std::vector<std::string>& story = firstQueries < 4 ? cycles : end;
+        std::vector<std::string>& story = positionQueries < 4 ? cycles : end;
         if (worker && event.Field("call") == "U104") {
             story.push_back("poll");
         } else if (event.event == "file-call") {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/readable_text.h"
 #include "settings/host_directory.h"
 #include "settings/settings_folder.h"
 

@@ -24,7 +24,7 @@ std::string Show(const Keys& keys) {
 }
 
 // The plug-in shares the file with the player and its other plug-ins: quit
-// replaces its own section, in place, with its ten keys in reading order,
+// replaces its own section, in place, with its eleven keys in reading order,
 // and leaves every other line alone.
 TEST(QuitSave, WritesItsKeysAndLeavesTheRestOfTheSharedFile) {
     PlayerSetup setup;
@@ -66,7 +66,7 @@ TEST(QuitSave, WritesItsKeysAndLeavesTheRestOfTheSharedFile) {
     EXPECT_EQ(other, IniSection(run.ini, "gen_other")) << run.ini;
 }
 
-// Quit writes the ten keys in reading order; the name is the one the worker
+// Quit writes the eleven keys in reading order; the name is the one the worker
 // took from the title, trimmed.
 TEST(QuitSave, StoresTheTrackedPointAndTheTrimmedTitleName) {
     PlayerSetup setup;

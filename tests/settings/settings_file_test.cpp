@@ -67,6 +67,7 @@ void Scribble() {
     std::memset(&g_pluginSettings, 0xA5, sizeof(g_pluginSettings));
     std::memset(&g_playbackMark, 0xA5, sizeof(g_playbackMark));
     g_playbackMark.LastSongName[sizeof(g_playbackMark.LastSongName) - 1] = '\0';
+    g_playbackMark.LastFile[sizeof(g_playbackMark.LastFile) - 1] = '\0';
 }
 
 class SettingsFile : public ::testing::Test {
@@ -104,6 +105,7 @@ void ExpectDefaults() {
     EXPECT_EQ(0, g_playbackMark.PlaylistPosition);
     EXPECT_EQ(0, g_playbackMark.SeekOfFile);
     EXPECT_STREQ("", g_playbackMark.LastSongName);
+    EXPECT_STREQ("", g_playbackMark.LastFile);
 }
 
 TEST_F(SettingsFile, NoFileOrNoSectionGivesEveryDefault) {
@@ -121,12 +123,13 @@ TEST_F(SettingsFile, NoFileOrNoSectionGivesEveryDefault) {
     ExpectDefaults();
 }
 
-TEST_F(SettingsFile, SaveWritesTheTenKeysInOrder) {
+TEST_F(SettingsFile, SaveWritesEveryKeyInOrder) {
     g_pluginSettings = {1, 0, 1, 0, SaveWhilePlaying, 5};
     g_playbackMark.Status = PlayStatePaused;
     g_playbackMark.PlaylistPosition = 7;
     g_playbackMark.SeekOfFile = 83000;
     std::strcpy(g_playbackMark.LastSongName, "not the name SaveSettings is given");
+    std::strcpy(g_playbackMark.LastFile, "'C:\\Music\\8. Song.mp3'");
     SaveSettings("'8. Song'");
     const std::vector<std::string> expected = {
         "[Vorlap]",
@@ -140,6 +143,7 @@ TEST_F(SettingsFile, SaveWritesTheTenKeysInOrder) {
         "Seek of File=83000",
         "Fade time=5",
         "Last Song Name=\"'8. Song'\"",
+        "Last File=\"'C:\\Music\\8. Song.mp3'\"",
     };
     EXPECT_EQ(expected, FileLines()) << "file:\n" << FileText();
 }
@@ -150,6 +154,7 @@ TEST_F(SettingsFile, EveryKeyRoundTrips) {
     g_playbackMark.PlaylistPosition = 1234;
     g_playbackMark.SeekOfFile = -5;
     std::strcpy(g_playbackMark.LastSongName, "  12. Artist - Song \t");
+    std::strcpy(g_playbackMark.LastFile, "C:\\Music\\12. Artist - Song.mp3");
     SaveSettingsAndSongName(true);
 
     Scribble();
@@ -164,6 +169,7 @@ TEST_F(SettingsFile, EveryKeyRoundTrips) {
     EXPECT_EQ(1234, g_playbackMark.PlaylistPosition);
     EXPECT_EQ(-5, g_playbackMark.SeekOfFile);
     EXPECT_STREQ("12. Artist - Song", g_playbackMark.LastSongName);
+    EXPECT_STREQ("C:\\Music\\12. Artist - Song.mp3", g_playbackMark.LastFile);
 }
 
 // Reads one field after LoadSettings.
@@ -404,7 +410,7 @@ std::vector<std::string> KeyNames(const std::vector<std::pair<std::string, std::
 }
 
 // The writes a save used to make, one profile call per key: the nine keys,
-// then the song name.
+// then the song name and the file.
 void SaveKeyByKey(const char* songName) {
     const char* s = kSettingsSection;
     const PluginSettings& settings = g_pluginSettings;
@@ -419,23 +425,24 @@ void SaveKeyByKey(const char* songName) {
     WriteIniInt(s, "Seek of File", mark.SeekOfFile);
     WriteIniInt(s, "Fade time", settings.FadeTime);
     WriteIniString(s, "Last Song Name", songName);
+    WriteIniString(s, "Last File", mark.LastFile);
 }
 
-// One write of the whole section leaves the file as the ten key-by-key
-// writes did: every key with the same value as the file holds it (quotes
-// included) and as it reads back, in the order they give a new section, and
-// the other sections as they were. When the section already holds the ten
-// keys in that order, the files are the same byte for byte.
+// One write of the whole section leaves the file as the key-by-key writes
+// did: every key with the same value as the file holds it (quotes included)
+// and as it reads back, in the order they give a new section, and the other
+// sections as they were. When the section already holds every key in that
+// order, the files are the same byte for byte.
 TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
     DeleteFileA(IniPath());
     SaveKeyByKey("Song");
     const std::vector<std::string> keyByKeyOrder = KeyNames(RawSection());
     EXPECT_EQ(KeyNames(DefaultKeys()), keyByKeyOrder)
         << "expected the harness's keys in the order of the key-by-key writes";
-    const std::string tenKeys = "[Vorlap]\r\nEnable Plugin=0\r\nJust Start Play=1\r\n"
+    const std::string allKeys = "[Vorlap]\r\nEnable Plugin=0\r\nJust Start Play=1\r\n"
                                 "Check for Song Name=0\r\nFadeIn=0\r\nMode=7\r\n"
                                 "Winamp Status=3\r\nPlaylist Position=4\r\nSeek of File=5\r\n"
-                                "Fade time=6\r\nLast Song Name=Old\r\n";
+                                "Fade time=6\r\nLast Song Name=Old\r\nLast File=Old.mp3\r\n";
     const std::string other = "[Winamp]\r\nskin=Base\r\n";
     const std::string last = "[gen_other]\r\nLast Song Name=other's\r\n";
     const struct {
@@ -444,8 +451,8 @@ TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
         std::string text;
         bool sameBytes;
     } starts[] = {
-        {"ten keys in order between others", true, other + tenKeys + last, true},
-        {"ten keys in order alone", true, tenKeys, true},
+        {"every key in order between others", true, other + allKeys + last, true},
+        {"every key in order alone", true, allKeys, true},
         {"no file", false, "", false},
         {"no section", true, other + last, false},
         {"keys out of order, blanks, lower case", true,
@@ -476,6 +483,8 @@ TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
             g_playbackMark.Status = v.status;
             g_playbackMark.PlaylistPosition = v.position;
             g_playbackMark.SeekOfFile = v.seek;
+            // The file takes the name's texts too: it is quoted as the name is.
+            lstrcpynA(g_playbackMark.LastFile, v.name.c_str(), sizeof(g_playbackMark.LastFile));
 
             DeleteFileA(IniPath());
             if (start.file) {
@@ -504,7 +513,7 @@ TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
             }
             EXPECT_EQ(OtherSections(byKey), OtherSections(bySection)) << where;
             EXPECT_EQ(KeyNames(bySectionRaw), keyByKeyOrder) << where << "\n" << bySection;
-            for (size_t i = 0; i < 10; ++i) {
+            for (size_t i = 0; i < DefaultKeys().size(); ++i) {
                 const std::string name = DefaultKeys()[i].first;
                 const char* key = name.c_str();
                 EXPECT_EQ(RawValue(byKeyRaw, key), RawValue(bySectionRaw, key))

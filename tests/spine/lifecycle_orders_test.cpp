@@ -84,7 +84,7 @@ TEST(LifecycleOrders, InitAfterQuitTracksAndQuitsAgain) {
             << run.LogText();
         ExpectEndsBetween(run, workers[k], quitCalls[k], quitReturns[k], "inside its quit");
     }
-    EXPECT_EQ(IniSection(run.ini, "Vorlap").size(), 10u) << run.ini;
+    EXPECT_EQ(IniSection(run.ini, "Vorlap").size(), DefaultKeys().size()) << run.ini;
 }
 
 TEST(LifecycleOrders, InitAfterInitEndsTheFirstSession) {

@@ -30,6 +30,10 @@ const Step kSteps[] = {
     {"U 104 0", 3, 3, nullptr},
     {"U 105 0", 5000, 5000, nullptr},
     {"U 250 0", 1, 1, nullptr},
+    // Three entries, none given a file: no file, inside the playlist or not.
+    {"U 124 0", 3, 3, nullptr},
+    {"U 211 0", 0, 0, nullptr},
+    {"U 211 7", 0, 0, nullptr},
     {"U 121 7", 0, 0, "2. B\tTab - Winamp [Paused]"},
     {"U 125 0", 1, 1, nullptr},
     {"U 121 -1", 0, 0, nullptr},

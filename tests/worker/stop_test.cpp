@@ -42,10 +42,14 @@ static std::vector<StopCase> StopCases() {
         add("track-" + std::to_string(at), {}, {}, "quit " + std::to_string(at), "1", "0", false);
     }
     // Right after the player has answered one of the second poll's queries:
-    // the worker is then sending the next one, or writing the file.
-    for (const char* call : {"U125", "U105", "U104"}) {
-        add(std::string("on-") + call, {}, {}, std::string("quit-on ") + call + " 2", "1", "0",
-            false);
+    // the worker is then sending the next one, or writing the file. A poll
+    // with a position asks the index twice, so the second poll's first is the
+    // third.
+    const std::pair<const char*, const char*> secondPoll[] = {
+        {"U125", "3"}, {"U105", "2"}, {"U104", "2"}, {"U211", "2"}, {"U125", "4"}};
+    for (const auto& query : secondPoll) {
+        add(std::string("on-") + query.first + "-" + query.second, {}, {},
+            std::string("quit-on ") + query.first + " " + query.second, "1", "0", false);
     }
     // Paused by the dialog (OK with save-on-exit): in the pause after a poll,
     // then held before the next one; and held in the middle of a fade.

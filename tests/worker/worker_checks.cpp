@@ -32,7 +32,9 @@ static bool IsWorkerQuery(const PlayerEvent& event) {
 }
 
 std::vector<WorkerPoll> WorkerPolls(const PlayerRun& run) {
-    static const char* const kOrder[] = {"U125", "U105", "U104"};
+    // A poll with a position goes on to the entry's file and the index once
+    // more, to see that the point and its file belong together.
+    static const char* const kOrder[] = {"U125", "U105", "U104", "U211", "U125"};
     std::vector<WorkerPoll> polls;
     WorkerPoll poll{};
     int step = 0;
@@ -53,13 +55,16 @@ std::vector<WorkerPoll> WorkerPolls(const PlayerRun& run) {
             poll.index = answer;
         } else if (step == 1) {
             poll.position = answer;
-        } else {
+        } else if (step == 2) {
             poll.state = answer;
             poll.time = event.time;
             poll.eventIndex = i;
             polls.push_back(poll);
+        } else if (step == 3 && event.Number("w") != poll.index) {
+            ADD_FAILURE() << "expected the file of entry " << poll.index << ", got the one of "
+                          << event.Number("w") << " at " << event.time << " ms";
         }
-        step = (step + 1) % 3;
+        step = step == 2 && poll.position <= 0 ? 0 : (step + 1) % 5;
     }
     return polls;
 }

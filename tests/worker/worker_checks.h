@@ -42,7 +42,8 @@ struct WorkerPoll {
     int index, position, state;
 };
 // The worker's polls. Fails the test when a message from another thread is
-// not part of a whole 125, 105, 104 sequence.
+// not part of a whole 125, 105, 104 sequence, followed after a position
+// above 0 by 211 for the polled index and 125 again.
 std::vector<WorkerPoll> WorkerPolls(const PlayerRun& run);
 // Messages from threads other than the player's, logged after quit returned.
 std::vector<std::string> MessagesAfterQuit(const PlayerRun& run);

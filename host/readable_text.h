@@ -1,0 +1,10 @@
+// Texts the player hands over as addresses in this process, read without
+// trusting them: a player that does not know a message may answer anything.
+#pragma once
+
+#include <stddef.h>
+
+// Copies the NUL-terminated text at address into out (room for size bytes)
+// when every byte of it up to the NUL is readable memory and the NUL comes
+// within size bytes; false, without touching an unreadable byte, otherwise.
+bool CopyReadableText(const void* address, char* out, size_t size);
