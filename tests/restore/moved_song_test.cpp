@@ -268,8 +268,8 @@ std::string KeyInLines(const std::string& lines, const std::string& key) {
 
 // The listener changes the playlist between the worker's index query and its
 // file query: the point then taken is not stored with the file (or the name)
-// of the entry that took its place. Every section the worker writes, and
-// the one quit writes, holds a point, a name and a file of one entry.
+// of the entry that took its place. Every point file the worker writes, and
+// the section quit writes, holds a point, a name and a file of one entry.
 TEST(MovedSong, APointIsNeverStoredWithAnotherEntrysFile) {
     const std::vector<std::string> playlist = {
         "entry Alpha - One",   FileLine(0, "D:\\Music\\One.mp3"),
@@ -297,7 +297,7 @@ TEST(MovedSong, APointIsNeverStoredWithAnotherEntrysFile) {
         setup.name = std::string("restore-moved-poll-") + c.name;
         setup.ini = VorlapIni(AcceptedMarkKeys({{"Last File", "D:\\Music\\Two.mp3"}}));
         setup.script = Joined(playlist, c.change);
-        setup.script.insert(setup.script.end(), {"calls watch", "quit-on U104 4"});
+        setup.script.insert(setup.script.end(), {"calls watch", "files watch", "quit-on U104 4"});
         setups.push_back(setup);
     }
     const std::vector<PlayerRun> runs = RunPlayers(setups);
@@ -307,15 +307,22 @@ TEST(MovedSong, APointIsNeverStoredWithAnotherEntrysFile) {
         ASSERT_EQ(run.exitCode, 0) << run.LogText();
         ASSERT_EQ(RefusalBoxes(run), 0) << run.LogText();
         int fromWorker = 0;
-        for (const PlayerEvent& write : run.All("ini-write")) {
-            const std::string lines = write.Field("lines");
+        for (size_t at : IndexesWhere(run, [](const PlayerEvent& e) {
+                 return e.event == "ini-write" ||
+                        (e.event == "file-call" && e.Field("name") == "WriteFile");
+             })) {
+            const PlayerEvent& write = run.events[at];
+            std::string lines = write.Field("lines") + write.Field("text");
+            for (size_t cr = lines.find('\r'); cr != std::string::npos; cr = lines.find('\r')) {
+                lines.erase(cr, 1);
+            }
             const std::string point = KeyInLines(lines, "Playlist Position") + "|" +
                                       KeyInLines(lines, "Last Song Name") + "|" +
                                       KeyInLines(lines, "Last File");
             EXPECT_EQ(cases[i].points.count(point), 1u)
                 << "expected a point of one entry, got " << point << " written at " << write.time
-                << " ms from " << write.Field("from");
-            fromWorker += write.Field("from") == "other" ? 1 : 0;
+                << " ms from " << write.Field("from") << write.Field("thread");
+            fromWorker += write.Field("thread") == "other" ? 1 : 0;
         }
         EXPECT_GE(fromWorker, 1) << run.LogText();
         EXPECT_EQ(IniValue(run.ini, "Playlist Position") + "|" +
