@@ -19,6 +19,13 @@ uint64_t CounterMilliseconds(uint64_t ticks, int64_t frequency) {
     return seconds * 1000 + rest * 1000 / perSecond;
 }
 
+// Windows ends a timed wait only at its next clock tick (15.625 ms by
+// default), so a step of a short fade often comes later than its own pause:
+// up to this much lateness is made up by the steps after it. More is a
+// counter that jumped ahead or a worker held up, and the count goes on from
+// where it stands.
+static const uint64_t kMadeUpMs = 50;
+
 static uint64_t Elapsed(const FadePace& pace, int64_t counter) {
     return CounterMilliseconds((uint64_t)(counter - pace.start), pace.frequency);
 }
@@ -46,8 +53,9 @@ uint32_t FadeWait(FadePace* pace, int64_t counter, uint32_t pause) {
     pace->last = counter;
     const uint64_t now = Elapsed(*pace, counter);
     if (now >= pace->due) {
-        if (now - pace->due > pause) {
-            pace->due = now - pause;
+        const uint64_t madeUp = pause > kMadeUpMs ? pause : kMadeUpMs;
+        if (now - pace->due > madeUp) {
+            pace->due = now - madeUp;
         }
         return 0;
     }

@@ -23,8 +23,9 @@ void StartFadePace(FadePace* pace, int64_t counter, int64_t frequency);
 void CountFadeStep(FadePace* pace, uint32_t pause);
 // How long to wait, at this reading, before the next step: 0 once it is due,
 // never more than pause. A reading behind the one before (the counter read on
-// another core) counts on from that one; a reading more than a step past the
-// moment (a counter that jumped ahead, or a worker held up) lets the late
-// step and one more come at once, and the count goes on from there, so the
-// ramp does not run its rest at once.
+// another core) counts on from that one; a reading further past the moment
+// than a step or a few of Windows's clock ticks, whichever is longer (a
+// counter that jumped ahead, or a worker held up), lets only that much come
+// at once, and the count goes on from there, so the ramp does not run its
+// rest at once.
 uint32_t FadeWait(FadePace* pace, int64_t counter, uint32_t pause);

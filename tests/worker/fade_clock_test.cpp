@@ -93,11 +93,25 @@ TEST(FadeClock, EachWaitEndsAtTheStepsMomentWhateverTheCounterDoes) {
           {0, kStep},
           {-375, 15},
           {-360, 0}}},
-        // 1.5 s ahead: the late step and one more come at once, then the
+        // 1.5 s ahead: the steps of the last 50 ms (the lateness Windows's
+        // clock ticks give a short fade's steps) come at once, then the
         // steps go on a pause apart instead of running the ramp's rest.
         {"counter steps forward",
          20,
-         {{0, kStep}, {1520, 0}, {0, kStep}, {1520, 0}, {0, kStep}, {1520, 20}, {1540, 0}}},
+         {{0, kStep},
+          {1520, 0},
+          {0, kStep},
+          {1520, 0},
+          {0, kStep},
+          {1520, 0},
+          {0, kStep},
+          {1520, 10},
+          {1530, 0}}},
+        // Late by two clock ticks at a 10 ms step: made up, not counted
+        // afresh, so a short fade keeps its length on Windows.
+        {"late by two ticks at a short step",
+         10,
+         {{0, kStep}, {31, 0}, {0, kStep}, {31, 0}, {0, kStep}, {31, 0}, {0, kStep}, {31, 9}}},
         // A step due within one step's time gets there at once.
         {"late by less than a step",
          20,
