@@ -208,7 +208,7 @@ TEST(DialogAndWorker, ClearedEnableStopsPollsAndWrites) {
     const PlayerRun run =
         RunPlayer(DialogSetup("disable", {},
                               Joined({ConfirmLines(3000, {IDC_ENABLE_PLUGIN}),
-                                      {"at 3700 ini", "at 7700 ini", "quit 8000"}})));
+                                      {"after-config ini", "at 7700 ini", "quit 8000"}})));
     ASSERT_EQ(run.exitCode, 0) << Story(run);
     ASSERT_EQ(OkClickTimes(run).size(), 1u) << Story(run);
     const size_t ok = OkClickIndexes(run).front();
