@@ -1,5 +1,6 @@
 #include "settings/point_text.h"
 
+#include "host/song_name.h"
 #include "settings/host_directory.h"
 
 #include <string.h>
@@ -141,10 +142,6 @@ static const char* ValueOf(const char* line, const char* key) {
     return *line == '=' ? line + 1 : 0;
 }
 
-static bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 bool SectionTextValue(const char* sectionText, const char* key, char* value, size_t size) {
     value[0] = '\0';
     for (const char* line = sectionText; *line != '\0'; line += strlen(line) + 1) {
@@ -152,25 +149,12 @@ bool SectionTextValue(const char* sectionText, const char* key, char* value, siz
         if (found == 0) {
             continue;
         }
-        size_t begin = 0;
-        size_t end = strlen(found);
-        while (begin < end && IsBlank(found[begin])) {
-            ++begin;
+        TrimBlanks(found, value, size);
+        const size_t length = strlen(value);
+        if (length >= 2 && (value[0] == '"' || value[0] == '\'') && value[length - 1] == value[0]) {
+            memmove(value, value + 1, length - 2);
+            value[length - 2] = '\0';
         }
-        while (end > begin && IsBlank(found[end - 1])) {
-            --end;
-        }
-        if (end - begin >= 2 && (found[begin] == '"' || found[begin] == '\'') &&
-            found[end - 1] == found[begin]) {
-            ++begin;
-            --end;
-        }
-        size_t length = end - begin;
-        if (length >= size) {
-            length = size - 1;
-        }
-        memcpy(value, found + begin, length);
-        value[length] = '\0';
         return true;
     }
     return false;
