@@ -1,9 +1,9 @@
 #include "settings/point_text.h"
 
+#include <string.h>
+
 #include "host/song_name.h"
 #include "settings/host_directory.h"
-
-#include <string.h>
 
 static const char kHeader[] = "[Vorlap]\r\n";
 static const char kCheckKey[] = "Check=";
