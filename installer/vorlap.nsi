@@ -369,6 +369,8 @@ folder."
 
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${PICTURE}"
 !define MUI_FINISHPAGE_TITLE "Vorlap is installed"
+; An upgrade's text takes more than three lines.
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_TEXT "$FinishText$\r$\n$\r$\nIts options are in Winamp's preferences: \
 General Purpose plug-ins, Vorlap, Configure."
 ; The setup runs elevated; the player must not, or it would keep its settings
