@@ -389,11 +389,15 @@ kept_point="Vorlap kept the settings of the earlier copy and the place it rememb
 kept_off="Vorlap kept the settings of the earlier copy, in which it is switched off: it leaves Winamp alone until you tick \"Enable plugin\" in its options."
 point_section=$'[Vorlap]\r\nEnable Plugin=1\r\nWinamp Status=1\r\nPlaylist Position=6\r\nSeek of File=83000\r\nLast Song Name=7. Some Artist - Some Song\r\n'
 off_section=$'[Vorlap]\r\nEnable Plugin=0\r\nSeek of File=83000\r\nLast Song Name=7. Some Artist - Some Song\r\n'
-finish_page_step() { # NAME FOLDER SECTION(point|off|none) WHERE TEXT SCREENSHOT
+# A section from a session that never played: no place in it.
+empty_section=$'[Vorlap]\r\nEnable Plugin=1\r\nSeek of File=0\r\nLast Song Name=\r\n'
+kept_nothing="Vorlap kept the settings of the earlier copy, which has no place remembered yet: the next start of Winamp restores nothing, and Vorlap starts remembering then."
+finish_page_step() { # NAME FOLDER SECTION(point|off|empty|none) WHERE TEXT SCREENSHOT
     local name=$1 folder=$2 where=$4 text=$5 shot=$6 page box plugins section
     case $3 in
     point) section=$point_section ;;
     off) section=$off_section ;;
+    empty) section=$empty_section ;;
     *) section="" ;;
     esac
     plugins=$drive_c/${folder#C:\\}
@@ -441,6 +445,7 @@ rows=(
     "first install|C:\\Program Files\\MyPlayer|none|user|$first_start|installer-finish"
     "upgrade|$long_win|point|user|$kept_point|installer-finish-upgrade"
     "upgrade, switched off|$long_win|off|player|$kept_off|installer-finish-switched-off"
+    "upgrade, nothing remembered|$long_win|empty|user|$kept_nothing|installer-finish-nothing-remembered"
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r -a fields <<<"$row"

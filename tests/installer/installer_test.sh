@@ -1,10 +1,10 @@
 #!/bin/bash
-# installer_test.sh SETUP DLL PLAYER WORK RUNNING_PLAYER VERSION_INFO VERSION_H NSIS_STRINGS:
+# installer_test.sh SETUP DLL PLAYER WORK RUNNING_PLAYER VERSION_INFO VERSION_H NSIS_STRINGS ICON:
 # runs vorlap-setup.exe and its uninstaller silently under Wine (WINEPREFIX
 # from the environment) against player folders prepared under WORK, and reads
 # the version information and the pages' text out of the built setup program.
 set -u
-setup=$1 dll=$2 player=$3 work=$4 running_player=$5 version_info=$6 version_h=$7 nsis_strings=$8
+setup=$1 dll=$2 player=$3 work=$4 running_player=$5 version_info=$6 version_h=$7 nsis_strings=$8 icon=$9
 version=$(sed -n 's/^#define VORLAP_VERSION "\(.*\)"$/\1/p' "$version_h")
 
 failures=0
@@ -245,6 +245,27 @@ check_version_info() { # NAME FILE KIND
     done
 }
 check_version_info setup "$setup" setup
+# The setup's and the uninstaller's icon is the DLL's: each image of its
+# icon file is in the program's resources as it is.
+icon_images_in() { # FILE: the count of the icon's images missing from FILE
+    python3 - "$icon" "$1" <<'EOF'
+import struct, sys
+ico = open(sys.argv[1], "rb").read()
+exe = open(sys.argv[2], "rb").read()
+count = struct.unpack_from("<H", ico, 4)[0]
+missing = 0
+for i in range(count):
+    size, offset = struct.unpack_from("<II", ico, 6 + 16 * i + 8)
+    missing += ico[offset:offset + size] not in exe
+print(missing)
+EOF
+}
+check_icon() { # PROGRAM
+    local missing
+    missing=$(icon_images_in "$1")
+    [ "$missing" = 0 ] || fail "the icon of $1: expected every image of $icon, got $missing missing"
+}
+check_icon "$setup"
 # The finish page's texts for a first install and for an upgrade, the
 # folder page's reasons, and the end of the title bar on every way out.
 pages=$(python3 "$nsis_strings" "$setup")
@@ -426,6 +447,7 @@ before=$(snapshot "$folder" | grep -v ' ./Plugins/gen_vorlap.dll$')
 replaces_older_copy "install over an older copy" "$folder" "$folder"
 check_entry "install over an older copy" "$user_entry" "$folder"
 check_version_info "the installed uninstaller" "$folder/Plugins/uninstall-vorlap.exe" uninstaller
+check_icon "$folder/Plugins/uninstall-vorlap.exe"
 
 if [ ! -f "$player" ]; then
     fail "no simulated player at $player: the load steps did not run"
