@@ -2,10 +2,12 @@
 ; Plugins folder and registers an uninstaller.
 ;
 ; Built by CMake (target installer) in two runs, from the build folder:
-;   makensis -NOCD -DVERSION_H=<vorlap_version.h> -DUNINSTALLER_ONLY -DOUTFILE=<throwaway.exe> vorlap.nsi
+;   makensis -NOCD -DVERSION_H=<vorlap_version.h> -DICON=<vorlap.ico> -DUNINSTALLER_ONLY
+;            -DOUTFILE=<throwaway.exe> vorlap.nsi
 ;     writes uninstall-vorlap.exe into the current folder;
-;   makensis -DVERSION_H=<vorlap_version.h> -DDLL=<built gen_vorlap.dll>
-;            -DUNINSTALLER_EXE=<that uninstall-vorlap.exe> -DOUTFILE=<vorlap-setup.exe> vorlap.nsi
+;   makensis -DVERSION_H=<vorlap_version.h> -DICON=<vorlap.ico> -DPICTURE=<finish page's .bmp>
+;            -DDLL=<built gen_vorlap.dll> -DUNINSTALLER_EXE=<that uninstall-vorlap.exe>
+;            -DOUTFILE=<vorlap-setup.exe> vorlap.nsi
 ; NSIS gives an uninstaller that the setup writes at run time the setup's own
 ; version information; made on its own, it carries a description of its own,
 ; and the setup copies it as a file, which the section's size then counts.
@@ -505,7 +507,11 @@ Function FolderProblem
     StrCpy $0 ""
     ${IfNot} ${FileExists} "$INSTDIR\winamp.exe"
         StrCpy $0 "There is no winamp.exe in this folder: choose the Winamp folder, the one that holds winamp.exe."
-        StrCpy $1 $INSTDIR 8 -8
+        StrCpy $1 $INSTDIR "" -1
+        StrCpy $2 $INSTDIR
+        StrCmp $1 "\" 0 +2
+        StrCpy $2 $INSTDIR -1
+        StrCpy $1 $2 8 -8
         ${If} $1 == "\Plugins"
             StrCpy $0 "This is a Plugins folder: choose the folder above it, the Winamp folder that holds winamp.exe."
         ${EndIf}
@@ -1071,9 +1077,13 @@ removed:
     ${If} $OtherCopy == ""
         Push "$APPDATA\Winamp\Plugins"
         Call un.CleanSettingsFolder
-    ${Else}
+    ${ElseIf} ${FileExists} "$APPDATA\Winamp\Plugins\plugin.ini"
+    ${OrIf} ${FileExists} "$APPDATA\Winamp\Plugins\${POINT_FILE}*"
         !insertmacro Say "un." "Settings file: $APPDATA\Winamp\Plugins\plugin.ini"
         !insertmacro Say "un." "  Kept its [Vorlap] section and ${POINT_FILE}: Vorlap is still installed in $OtherCopy"
+    ${Else}
+        !insertmacro Say "un." "Settings file: $APPDATA\Winamp\Plugins\plugin.ini"
+        !insertmacro Say "un." "  Not there: nothing to remove"
     ${EndIf}
 
     StrCpy $R0 $INSTDIR
