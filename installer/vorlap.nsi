@@ -2,16 +2,22 @@
 ; Plugins folder and registers an uninstaller.
 ;
 ; Built by CMake (target installer) in two runs, from the build folder:
-;   makensis -NOCD -DVERSION_H=<vorlap_version.h> -DUNINSTALLER_ONLY -DOUTFILE=<throwaway.exe> vorlap.nsi
+;   makensis -NOCD -DVERSION_H=<vorlap_version.h> -DICON=<vorlap.ico> -DUNINSTALLER_ONLY
+;            -DOUTFILE=<throwaway.exe> vorlap.nsi
 ;     writes uninstall-vorlap.exe into the current folder;
-;   makensis -DVERSION_H=<vorlap_version.h> -DDLL=<built gen_vorlap.dll>
-;            -DUNINSTALLER_EXE=<that uninstall-vorlap.exe> -DOUTFILE=<vorlap-setup.exe> vorlap.nsi
+;   makensis -DVERSION_H=<vorlap_version.h> -DICON=<vorlap.ico> -DPICTURE=<finish page's .bmp>
+;            -DDLL=<built gen_vorlap.dll> -DUNINSTALLER_EXE=<that uninstall-vorlap.exe>
+;            -DOUTFILE=<vorlap-setup.exe> vorlap.nsi
 ; NSIS gives an uninstaller that the setup writes at run time the setup's own
 ; version information; made on its own, it carries a description of its own,
 ; and the setup copies it as a file, which the section's size then counts.
-; Silent use: vorlap-setup.exe /S [/D=<player folder>]   (/D= must come last, unquoted)
+; Silent use: vorlap-setup.exe /S [/D=<player folder>]; the folder may be
+; quoted ("/D=C:\Program Files\Winamp" or /D="..."), or unquoted and last.
 ; Exit codes: 0 installed, 1 cancelled on a page, 2 refused or failed (nothing
-; is written when the folder has no player or the player is running).
+; is written when the folder given cannot be read, has no player, or the
+; player is running).
+; Silent removal: the entry's QuietUninstallString runs the uninstaller in
+; place and waits for it: 0 removed, 2 refused (nothing removed).
 
 !ifndef VERSION_H
     !error "define VERSION_H (the generated vorlap_version.h) on the makensis command line"
@@ -19,7 +25,13 @@
 !ifndef OUTFILE
     !error "define OUTFILE on the makensis command line"
 !endif
+!ifndef ICON
+    !error "define ICON (the DLL's vorlap.ico) on the makensis command line"
+!endif
 !ifndef UNINSTALLER_ONLY
+    !ifndef PICTURE
+        !error "define PICTURE (the finish page's bitmap) on the makensis command line"
+    !endif
     !ifndef DLL
         !error "define DLL on the makensis command line"
     !endif
@@ -44,6 +56,15 @@ SetCompressor /SOLID lzma
 !define /ifndef SWP_NOZORDER 0x0004
 !define /ifndef SWP_NOACTIVATE 0x0010
 !define /ifndef DM_SETDEFID 0x0401
+!define /ifndef LVM_GETCOLUMNWIDTH 0x101D
+!define /ifndef SS_LEFTNOWORDWRAP 0x000C
+!define /ifndef SS_NOPREFIX 0x0080
+!define /ifndef SS_PATHELLIPSIS 0x8000
+!define /ifndef ES_MULTILINE 0x0004
+!define /ifndef ES_READONLY 0x0800
+!define /ifndef WS_EX_CLIENTEDGE 0x0200
+!define /ifndef SYNCHRONIZE 0x00100000
+!define /ifndef GWL_ID -12
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -60,13 +81,19 @@ SpaceTexts none
 InstallDir "$PROGRAMFILES\Winamp\"
 InstallDirRegKey HKCU "Software\Winamp" ""
 
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vorlap"
+; Each installed copy has an entry of its own under this key: "Vorlap" for
+; the first, "Vorlap 2" and on for copies in other player folders.
+!define UNINSTALL_ROOT "Software\Microsoft\Windows\CurrentVersion\Uninstall"
 ; The uninstaller sits beside the DLL, so $INSTDIR in it is the Plugins folder.
 !define UNINSTALLER "uninstall-vorlap.exe"
 !define PLAYER_CLASS "Winamp v1.x"
-; The DLL's CompanyName, and the name the list of installed programs shows.
+; The DLL's CompanyName and LegalCopyright, and the name the list of
+; installed programs shows.
 !define PUBLISHER "Vorlap"
-!define COPYRIGHT "Vorlap developers, MIT licence"
+!define COPYRIGHT "Vorlap developers"
+; The file the plug-in keeps beside each plugin.ini it uses, and its
+; replacement for the moment of a save.
+!define POINT_FILE "vorlap.point"
 
 ; The end of the title bar once the files page is done: NSIS shows
 ; ": Completed" there on every way out unless told otherwise.
@@ -74,8 +101,8 @@ Var Outcome
 ; Why the files page stopped, for its header.
 Var Reason
 
-!define MUI_ICON "${NSISDIR}\Contrib\Graphics\Icons\modern-install.ico"
-!define MUI_UNICON "${NSISDIR}\Contrib\Graphics\Icons\modern-uninstall.ico"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_UNABORTWARNING
 
@@ -86,13 +113,26 @@ Var Reason
 ; way out, Next and Back greyed, the bar half-filled and the reason in the
 ; hidden details list; so this page ends here instead, before NSIS sets those
 ; buttons: the reason in the header and the list, one Close button, no bar.
+; The list then takes the room of the status line and the bar above it.
 !macro ShowOutcomeFunction prefix caption failed
 Function ${prefix}ShowOutcome
     SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:${caption}$Outcome"
     IfAbort 0 done
     !insertmacro MUI_HEADER_TEXT "${failed}" "$Reason"
+    ShowWindow $mui.InstFilesPage.Text ${SW_HIDE}
     ShowWindow $mui.InstFilesPage.ProgressBar ${SW_HIDE}
     ShowWindow $mui.InstFilesPage.ShowLogButton ${SW_HIDE}
+    System::Call "*(i,i,i,i)p.r1"
+    System::Call "user32::GetWindowRect(p $mui.InstFilesPage.Text, p r1)"
+    System::Call "user32::MapWindowPoints(p 0, p $mui.InstFilesPage, p r1, i 2)"
+    System::Call "*$1(i,i.r3,i,i)"
+    System::Call "user32::GetWindowRect(p $mui.InstFilesPage.Log, p r1)"
+    System::Call "user32::MapWindowPoints(p 0, p $mui.InstFilesPage, p r1, i 2)"
+    System::Call "*$1(i.r2,i,i.r4,i.r5)"
+    System::Free $1
+    IntOp $4 $4 - $2
+    IntOp $5 $5 - $3
+    System::Call "user32::SetWindowPos(p $mui.InstFilesPage.Log, p 0, i $2, i $3, i $4, i $5, i ${SWP_NOZORDER}|${SWP_NOACTIVATE})"
     ShowWindow $mui.InstFilesPage.Log ${SW_SHOW}
     GetDlgItem $0 $HWNDPARENT 3
     ShowWindow $0 ${SW_HIDE}
@@ -107,6 +147,17 @@ Function ${prefix}ShowOutcome
     SendMessage $HWNDPARENT ${WM_NEXTDLGCTL} $0 1
     Abort
 done:
+FunctionEnd
+!macroend
+
+; The files page's show function: the status line above the bar shows one
+; line and cuts the rest; a long folder gets an ellipsis in its middle
+; instead, which keeps the line's end ("... is in use").
+!macro StatusLineFunction prefix
+Function ${prefix}InstFilesShow
+    ${NSD_AddStyle} $mui.InstFilesPage.Text ${SS_PATHELLIPSIS}|${SS_NOPREFIX}
+    ${NSD_RemoveStyle} $mui.InstFilesPage.Text ${SS_TYPEMASK}
+    ${NSD_AddStyle} $mui.InstFilesPage.Text ${SS_LEFTNOWORDWRAP}
 FunctionEnd
 !macroend
 
@@ -128,12 +179,165 @@ closed:
 FunctionEnd
 !macroend
 
+; Who holds a gen_vorlap.dll that cannot be replaced or removed: with a
+; window of the player's class up it is the player; with none, another
+; program has the file open (a player of another name, a virus scanner).
+; Sets $R0 to the prompt's first line's end, $R1 to its second line and
+; $R2 to the end page's reason.
+!macro DescribeInUseFunction prefix
+Function ${prefix}DescribeInUse
+    FindWindow $R0 "${PLAYER_CLASS}"
+    ${If} $R0 != 0
+        StrCpy $R0 "is in use: Winamp is running"
+        StrCpy $R1 "Close Winamp, then press Retry."
+        StrCpy $R2 "gen_vorlap.dll is in use: Winamp is running. Close it, then run this again."
+    ${Else}
+        StrCpy $R0 "is open in another program"
+        StrCpy $R1 "Close the program that has it open, then press Retry."
+        StrCpy $R2 "gen_vorlap.dll is open in another program. Close that program, then run this again."
+    ${EndIf}
+FunctionEnd
+!macroend
+
+; Prints the line on the stack into the details list, in as many lines as
+; the list needs to show it whole: a line wider than the list ends in "..."
+; there, and the end of a long folder is lost. Lines break after a backslash
+; or before a blank; the lines after the first are indented.
+!macro PrintWrappedFunction prefix
+Function ${prefix}PrintWrapped
+    Exch $R0 ; what is left to print
+    Push $R1 ; the room, in pixels
+    Push $R2 ; the list's device context
+    Push $R3 ; the font selected before
+    Push $R4 ; the indent
+    Push $R5 ; a candidate break
+    Push $R6 ; the best break so far
+    Push $R7 ; the length left
+    Push $R8 ; a character, a measured width
+    Push $R9 ; the SIZE the width is measured into
+    StrCmp $mui.InstFilesPage.Log "" whole
+    IntCmp $mui.InstFilesPage.Log 0 whole
+    SendMessage $mui.InstFilesPage.Log ${LVM_GETCOLUMNWIDTH} 0 0 $R1
+    ; The list draws a label a few pixels in from either side.
+    IntOp $R1 $R1 - 12
+    IntCmp $R1 0 whole whole
+    System::Call "user32::GetDC(p $mui.InstFilesPage.Log) p.R2"
+    SendMessage $mui.InstFilesPage.Log ${WM_GETFONT} 0 0 $R3
+    System::Call "gdi32::SelectObject(p R2, p R3) p.R3"
+    System::Call "*(i,i)p.R9"
+    StrCpy $R4 ""
+next_line:
+    StrCpy $R8 "$R4$R0"
+    Call ${prefix}MeasureWidth
+    IntCmp $R8 $R1 print_rest print_rest
+    StrLen $R7 $R0
+    StrCpy $R5 1
+    StrCpy $R6 0
+scan:
+    IntCmp $R5 $R7 0 0 cut
+    StrCpy $R8 $R0 1 $R5 ; the character after a break before it
+    StrCmp $R8 " " candidate
+    IntOp $R8 $R5 - 1
+    StrCpy $R8 $R0 1 $R8
+    StrCmp $R8 "\" candidate
+    IntOp $R5 $R5 + 1
+    Goto scan
+candidate:
+    StrCpy $R8 $R0 $R5
+    StrCpy $R8 "$R4$R8"
+    Call ${prefix}MeasureWidth
+    IntCmp $R8 $R1 0 0 cut
+    StrCpy $R6 $R5
+    IntOp $R5 $R5 + 1
+    Goto scan
+cut:
+    ; No break fits: the line is cut where the room ends.
+    IntCmp $R6 0 0 0 print_part
+    StrCpy $R6 1
+widen:
+    IntOp $R5 $R6 + 1
+    IntCmp $R5 $R7 0 0 print_part
+    StrCpy $R8 $R0 $R5
+    StrCpy $R8 "$R4$R8"
+    Call ${prefix}MeasureWidth
+    IntCmp $R8 $R1 0 0 print_part
+    StrCpy $R6 $R5
+    Goto widen
+print_part:
+    StrCpy $R8 $R0 $R6
+    DetailPrint "$R4$R8"
+    StrCpy $R0 $R0 "" $R6
+trim:
+    StrCpy $R8 $R0 1
+    StrCmp $R8 " " 0 +3
+    StrCpy $R0 $R0 "" 1
+    Goto trim
+    StrCpy $R4 "      "
+    StrCmp $R0 "" done next_line
+print_rest:
+    DetailPrint "$R4$R0"
+done:
+    System::Free $R9
+    System::Call "gdi32::SelectObject(p R2, p R3)"
+    System::Call "user32::ReleaseDC(p $mui.InstFilesPage.Log, p R2)"
+    Goto end
+whole:
+    DetailPrint $R0
+end:
+    Pop $R9
+    Pop $R8
+    Pop $R7
+    Pop $R6
+    Pop $R5
+    Pop $R4
+    Pop $R3
+    Pop $R2
+    Pop $R1
+    Pop $R0
+FunctionEnd
+
+; $R8: the width of the text in $R8 in the list's font ($R2, $R9 as above).
+Function ${prefix}MeasureWidth
+    Push $0
+    StrLen $0 $R8
+    System::Call "gdi32::GetTextExtentPoint32W(p R2, w R8, i r0, p R9)"
+    System::Call "*$R9(i.R8,i)"
+    Pop $0
+FunctionEnd
+!macroend
+
+!macro Say prefix text
+    Push "${text}"
+    Call ${prefix}PrintWrapped
+!macroend
+
+; The entry of an installed copy under the uninstall key in the hive SHCTX
+; stands for: $R0 the folder, $R1 set to the entry's key name or "".
+!macro EntryOfFunction prefix
+Function ${prefix}EntryOf
+    Push $R2
+    Push $R3
+    StrCpy $R2 0
+next:
+    EnumRegKey $R1 SHCTX "${UNINSTALL_ROOT}" $R2
+    StrCmp $R1 "" done
+    IntOp $R2 $R2 + 1
+    StrCpy $R3 $R1 6
+    StrCmp $R3 "Vorlap" 0 next
+    ReadRegStr $R3 SHCTX "${UNINSTALL_ROOT}\$R1" "InstallLocation"
+    StrCmp $R3 $R0 done next
+done:
+    Pop $R3
+    Pop $R2
+FunctionEnd
+!macroend
+
 !macro VersionInformation description
 VIProductVersion "${FILE_VERSION}"
 VIFileVersion "${FILE_VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${FILE_VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${description}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
@@ -148,6 +352,8 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
 Var FolderHint
 ; The folder last selected in Browse's tree.
 Var Browsed
+; What the next start of the player does, for the finish page.
+Var FinishText
 
 !define MUI_PAGE_HEADER_TEXT "Choose the Winamp folder"
 !define MUI_PAGE_HEADER_SUBTEXT "Choose the folder that holds winamp.exe; Vorlap goes into its Plugins folder."
@@ -158,14 +364,17 @@ folder."
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW DirectoryShow
 !insertmacro MUI_PAGE_DIRECTORY
 
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW InstFilesShow
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE ShowOutcome
 !define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Vorlap is installed"
 !insertmacro MUI_PAGE_INSTFILES
 
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${PICTURE}"
 !define MUI_FINISHPAGE_TITLE "Vorlap is installed"
-!define MUI_FINISHPAGE_TEXT "Vorlap starts remembering where you stop listening the next time \
-Winamp starts; that first start restores nothing.$\r$\n$\r$\nIts options are in Winamp's \
-preferences: General Purpose plug-ins, Vorlap, Configure."
+; An upgrade's text takes more than three lines.
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_TEXT "$FinishText$\r$\n$\r$\nIts options are in Winamp's preferences: \
+General Purpose plug-ins, Vorlap, Configure."
 ; The setup runs elevated; the player must not, or it would keep its settings
 ; and run its plug-ins with administrator rights. Explorer, asked to open a
 ; program from an elevated process, hands it to the listener's own shell.
@@ -181,22 +390,137 @@ SubCaption 4 "$Outcome"
 !insertmacro VersionInformation "${PRODUCT} ${VERSION} setup: the Winamp plug-in that resumes playback"
 
 !insertmacro ShowOutcomeFunction "" "$(^SetupCaption)" "Vorlap was not installed"
+!insertmacro StatusLineFunction ""
 !insertmacro WaitForPlayerClosedFunction ""
+!insertmacro DescribeInUseFunction ""
+!insertmacro PrintWrappedFunction ""
+!insertmacro EntryOfFunction ""
 
 Function StartPlayerUnelevated
     Exec '"$WINDIR\explorer.exe" "$INSTDIR\winamp.exe"'
 FunctionEnd
 
+; NSIS reads /D= only unquoted and last, and silently keeps the registered
+; folder for any other form, so the whole command line is read here: a
+; folder given as "/D=<folder>" or /D="<folder>" is honoured, an unquoted
+; one is the rest of the line, as NSIS takes it; one that cannot be read
+; ends the setup with exit code 2 before anything is written.
+Function ReadFolderArgument
+    System::Call "kernel32::GetCommandLineW() w.r0"
+    ; The program's own path first, quoted or up to the first blank.
+    StrCpy $1 $0 1
+    StrCpy $2 1
+    StrCmp $1 '"' skip_quoted
+skip_plain:
+    StrCpy $1 $0 1 $2
+    StrCmp $1 "" none
+    IntOp $2 $2 + 1
+    StrCmp $1 " " arguments skip_plain
+skip_quoted:
+    StrCpy $1 $0 1 $2
+    StrCmp $1 "" none
+    IntOp $2 $2 + 1
+    StrCmp $1 '"' arguments skip_quoted
+arguments:
+    StrCpy $0 $0 "" $2
+    ; /D= where an argument starts: after a blank, a quote, or at the start.
+    StrCpy $2 0
+find:
+    StrCpy $1 $0 3 $2
+    StrCmp $1 "" none
+    StrCmp $1 "/D=" 0 find_next ; either case, as StrCmp compares
+    IntCmp $2 0 found
+    IntOp $3 $2 - 1
+    StrCpy $1 $0 1 $3
+    StrCmp $1 " " found
+    StrCmp $1 '"' quoted_before
+find_next:
+    IntOp $2 $2 + 1
+    Goto find
+quoted_before:
+    ; "/D=<folder>"
+    IntOp $2 $2 + 3
+    StrCpy $0 $0 "" $2
+    Goto up_to_quote
+found:
+    IntOp $2 $2 + 3
+    StrCpy $0 $0 "" $2
+    StrCpy $1 $0 1
+    StrCmp $1 '"' 0 rest_of_line
+    ; /D="<folder>"
+    StrCpy $0 $0 "" 1
+up_to_quote:
+    StrCpy $2 0
+quote_scan:
+    StrCpy $1 $0 1 $2
+    StrCmp $1 "" refuse ; no closing quote
+    StrCmp $1 '"' quote_found
+    IntOp $2 $2 + 1
+    Goto quote_scan
+quote_found:
+    StrCpy $0 $0 $2
+    Goto check
+rest_of_line:
+    StrCpy $1 $0 1 -1
+    StrCmp $1 " " 0 check
+    StrCpy $0 $0 -1
+    Goto rest_of_line
+check:
+    ; A whole path: a drive and a backslash, or a share; no quote in it.
+    StrCpy $1 $0 2 1
+    StrCmp $1 ":\" path_ok
+    StrCpy $1 $0 2
+    StrCmp $1 "\\" path_ok refuse
+path_ok:
+    StrCpy $2 0
+no_quote:
+    StrCpy $1 $0 1 $2
+    StrCmp $1 "" strip
+    StrCmp $1 '"' refuse
+    IntOp $2 $2 + 1
+    Goto no_quote
+strip:
+    StrLen $2 $0
+    IntCmp $2 3 honour honour
+    StrCpy $1 $0 1 -1
+    StrCmp $1 "\" 0 honour
+    StrCpy $0 $0 -1
+    Goto strip
+honour:
+    StrCpy $INSTDIR $0
+    Return
+refuse:
+    MessageBox MB_OK|MB_ICONSTOP "The folder given with /D= cannot be read: $0$\r$\n\
+Nothing was changed." /SD IDOK
+    SetErrorLevel 2
+    Quit
+none:
+FunctionEnd
+
 Function .onInit
     StrCpy $Outcome ": Completed"
+    Call ReadFolderArgument
+FunctionEnd
+
+; $0: the reason $INSTDIR cannot take the plug-in, or "".
+Function FolderProblem
+    StrCpy $0 ""
+    ${IfNot} ${FileExists} "$INSTDIR\winamp.exe"
+        StrCpy $0 "There is no winamp.exe in this folder: choose the Winamp folder, the one that holds winamp.exe."
+        StrCpy $1 $INSTDIR "" -1
+        StrCpy $2 $INSTDIR
+        StrCmp $1 "\" 0 +2
+        StrCpy $2 $INSTDIR -1
+        StrCpy $1 $2 8 -8
+        ${If} $1 == "\Plugins"
+            StrCpy $0 "This is a Plugins folder: choose the folder above it, the Winamp folder that holds winamp.exe."
+        ${EndIf}
+    ${EndIf}
 FunctionEnd
 
 Function ShowFolderHint
-    ${If} ${FileExists} "$INSTDIR\winamp.exe"
-        SendMessage $FolderHint ${WM_SETTEXT} 0 "STR:"
-    ${Else}
-        SendMessage $FolderHint ${WM_SETTEXT} 0 "STR:There is no winamp.exe in this folder: choose the Winamp folder, the one that holds winamp.exe."
-    ${EndIf}
+    Call FolderProblem
+    SendMessage $FolderHint ${WM_SETTEXT} 0 "STR:$0"
 FunctionEnd
 
 ; The lines under the folder box, where NSIS shows the space needed and
@@ -290,73 +614,175 @@ machine:
 done:
 FunctionEnd
 
+; $0: 1 when the file on the stack has a [Vorlap] section, else 0.
+Function HasVorlapSection
+    Exch $R0
+    Push $R1
+    Push $R2
+    StrCpy $0 0
+    ClearErrors
+    FileOpen $R1 $R0 r
+    IfErrors done
+line:
+    ClearErrors
+    FileRead $R1 $R2
+    IfErrors close
+trim:
+    StrCpy $R0 $R2 1
+    StrCmp $R0 " " +2
+    StrCmp $R0 "$\t" 0 +3
+    StrCpy $R2 $R2 "" 1
+    Goto trim
+    StrCpy $R2 $R2 8
+    StrCmp $R2 "[Vorlap]" 0 line
+    StrCpy $0 1
+close:
+    FileClose $R1
+done:
+    Pop $R2
+    Pop $R1
+    Pop $R0
+FunctionEnd
+
+; What the player's next start does with this copy, for the finish page. The
+; plug-in reads the settings folder's file, or the player folder's while
+; that one has no section; an earlier version's section restores the point
+; it holds, unless the plug-in is switched off in it.
+Function DescribeNextStart
+    StrCpy $1 "$APPDATA\Winamp\Plugins\plugin.ini"
+    Push $1
+    Call HasVorlapSection
+    ${If} $0 == 0
+        StrCpy $1 "$INSTDIR\Plugins\plugin.ini"
+        Push $1
+        Call HasVorlapSection
+    ${EndIf}
+    ${If} $0 == 0
+        StrCpy $FinishText "Vorlap starts remembering where you stop listening the next time \
+Winamp starts; that first start restores nothing."
+        Return
+    ${EndIf}
+    ReadINIStr $2 $1 "Vorlap" "Enable Plugin"
+    ReadINIStr $3 $1 "Vorlap" "Seek of File"
+    ReadINIStr $4 $1 "Vorlap" "Last Song Name"
+    ${If} $2 == "0"
+        StrCpy $FinishText "Vorlap kept the settings of the earlier copy, in which it is switched \
+off: it leaves Winamp alone until you tick $\"Enable plugin$\" in its options."
+    ${ElseIf} $3 == ""
+    ${OrIf} $3 == "0"
+    ${AndIf} $4 == ""
+        StrCpy $FinishText "Vorlap kept the settings of the earlier copy, which has no place \
+remembered yet: the next start of Winamp restores nothing, and Vorlap starts remembering then."
+    ${Else}
+        StrCpy $FinishText "Vorlap kept the settings of the earlier copy and the place it \
+remembered: the next time Winamp starts, Vorlap puts you back where you stopped listening."
+    ${EndIf}
+FunctionEnd
+
 Section "Vorlap" SectionPlugin
-    ${IfNot} ${FileExists} "$INSTDIR\winamp.exe"
+    Call FolderProblem
+    ${If} $0 != ""
         StrCpy $Outcome ": Failed"
-        StrCpy $Reason "There is no winamp.exe in $INSTDIR."
-        Abort "There is no winamp.exe in $INSTDIR: choose the Winamp folder, the one that holds winamp.exe."
+        StrCpy $Reason $0
+        !insertmacro Say "" "$INSTDIR: $0"
+        Abort
     ${EndIf}
     Call WaitForPlayerClosed
 
+    SetDetailsPrint none
     SetOutPath "$INSTDIR\Plugins"
+    SetDetailsPrint both
     ; A player of another name may still hold the old DLL loaded, and a
     ; loaded DLL cannot be overwritten: with "try" File fails with the error
     ; flag instead of NSIS's own abort/retry/ignore box. A failed File
     ; reports "Skipped:", which is not what happens: the lines say it here.
     SetOverwrite try
-    DetailPrint "Copying gen_vorlap.dll into $INSTDIR\Plugins"
+    !insertmacro Say "" "Copying gen_vorlap.dll into $INSTDIR\Plugins"
 copy:
     ClearErrors
     SetDetailsPrint none
     File "/oname=gen_vorlap.dll" "${DLL}"
     SetDetailsPrint both
     IfErrors 0 copied
-    DetailPrint "gen_vorlap.dll in $INSTDIR\Plugins is in use"
+    Call DescribeInUse
+    SetDetailsPrint listonly
+    !insertmacro Say "" "gen_vorlap.dll in $INSTDIR\Plugins $R0"
+    SetDetailsPrint textonly
+    DetailPrint "gen_vorlap.dll in $INSTDIR\Plugins $R0"
+    SetDetailsPrint both
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-        "gen_vorlap.dll in $INSTDIR\Plugins is in use.$\r$\nClose Winamp, then press Retry." \
+        "gen_vorlap.dll in $INSTDIR\Plugins $R0.$\r$\n$R1" \
         /SD IDCANCEL IDRETRY copy
     StrCpy $Outcome ": Failed"
-    StrCpy $Reason "gen_vorlap.dll is in use; Winamp is probably running. Close it, then run this again."
-    Abort "Not installed: gen_vorlap.dll is in use. Nothing was changed."
+    StrCpy $Reason $R2
+    Abort "Not installed: gen_vorlap.dll could not be replaced. Nothing was changed."
 copied:
     SetOverwrite on
     File "/oname=${UNINSTALLER}" "${UNINSTALLER_EXE}"
+    Call DescribeNextStart
 
+    ; An upgrade may find the entry an earlier install wrote for this folder,
+    ; in either hive: one entry is enough. Another folder's copy keeps its
+    ; own, and this one gets the first name neither hive uses.
+    StrCpy $R0 "$INSTDIR\Plugins"
+    SetShellVarContext all
+    Call EntryOf
+    StrCmp $R1 "" +2
+    DeleteRegKey SHCTX "${UNINSTALL_ROOT}\$R1"
+    SetShellVarContext current
+    Call EntryOf
+    StrCmp $R1 "" +2
+    DeleteRegKey SHCTX "${UNINSTALL_ROOT}\$R1"
+    StrCpy $R1 "Vorlap"
+    StrCpy $R2 1
+free_name:
+    SetShellVarContext all
+    ClearErrors
+    EnumRegValue $0 SHCTX "${UNINSTALL_ROOT}\$R1" 0
+    IfErrors 0 taken
+    SetShellVarContext current
+    ClearErrors
+    EnumRegValue $0 SHCTX "${UNINSTALL_ROOT}\$R1" 0
+    IfErrors free
+taken:
+    IntOp $R2 $R2 + 1
+    StrCpy $R1 "Vorlap $R2"
+    Goto free_name
+free:
     Call SelectEntryHive
-    ; An upgrade may find the entry an earlier install wrote in the other
-    ; hive for this folder: one entry is enough.
-    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
-    ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
-    ${If} $0 == "$INSTDIR\Plugins"
-        DeleteRegKey HKCU "${UNINSTALL_KEY}"
-    ${EndIf}
-    ${If} $1 == "$INSTDIR\Plugins"
-        DeleteRegKey HKLM "${UNINSTALL_KEY}"
-    ${EndIf}
+    !define ENTRY "${UNINSTALL_ROOT}\$R1"
     SectionGetSize ${SectionPlugin} $0
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION} (Winamp plug-in)"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Plugins\gen_vorlap.dll,0"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR\Plugins"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Plugins\${UNINSTALLER}"'
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Plugins\${UNINSTALLER}" /S'
-    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
-    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
-    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+    WriteRegStr SHCTX "${ENTRY}" "DisplayName" "${PRODUCT} ${VERSION} (Winamp plug-in in $INSTDIR)"
+    WriteRegStr SHCTX "${ENTRY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr SHCTX "${ENTRY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr SHCTX "${ENTRY}" "DisplayIcon" "$INSTDIR\Plugins\gen_vorlap.dll,0"
+    WriteRegStr SHCTX "${ENTRY}" "InstallLocation" "$INSTDIR\Plugins"
+    WriteRegStr SHCTX "${ENTRY}" "UninstallString" '"$INSTDIR\Plugins\${UNINSTALLER}"'
+    ; The uninstaller run plainly copies itself away, starts the copy and
+    ; returns at once with exit code 0; run in place (_?=, last and unquoted,
+    ; as NSIS reads it) it does the work itself and returns its exit code.
+    WriteRegStr SHCTX "${ENTRY}" "QuietUninstallString" '"$INSTDIR\Plugins\${UNINSTALLER}" /S _?=$INSTDIR\Plugins'
+    WriteRegDWORD SHCTX "${ENTRY}" "EstimatedSize" $0
+    WriteRegDWORD SHCTX "${ENTRY}" "NoModify" 1
+    WriteRegDWORD SHCTX "${ENTRY}" "NoRepair" 1
+    !undef ENTRY
     SetShellVarContext current
 SectionEnd
 
 !else
-
 ; --- Uninstaller -------------------------------------------------------------
 
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "Vorlap will be removed from the Plugins folder below. \
-From the settings files (plugin.ini in that folder and in your own Winamp settings folder) only \
-the [Vorlap] section is removed; every other section in them is kept as it is."
+; The Plugins folder of another registered copy whose DLL is still there, or
+; "": that copy's player keeps using the settings folder's plugin.ini.
+Var OtherCopy
+; The confirm page's text, which depends on it.
+Var ConfirmText
+
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "$ConfirmText"
 !define MUI_UNCONFIRMPAGE_TEXT_LOCATION "Plugins folder:"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ConfirmShow
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.InstFilesShow
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE un.ShowOutcome
 !define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Vorlap is removed"
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -367,7 +793,11 @@ UninstallSubCaption 2 "$Outcome"
 !insertmacro VersionInformation "${PRODUCT} ${VERSION} uninstaller: removes the Winamp plug-in"
 
 !insertmacro ShowOutcomeFunction "un." "$(^UninstallCaption)" "Vorlap was not removed"
+!insertmacro StatusLineFunction "un."
 !insertmacro WaitForPlayerClosedFunction "un."
+!insertmacro DescribeInUseFunction "un."
+!insertmacro PrintWrappedFunction "un."
+!insertmacro EntryOfFunction "un."
 
 ; This run only makes the uninstaller: the section is never run, and the
 ; finished uninstaller is copied out before NSIS would pack it.
@@ -376,26 +806,113 @@ Section
 SectionEnd
 !uninstfinalize 'cp -- "%1" "${UNINSTALLER}"'
 
-Function un.onInit
-    StrCpy $Outcome ": Completed"
+; Finds another copy's entry in the hive SHCTX stands for: sets $OtherCopy.
+Function un.FindOtherCopy
+    StrCpy $R2 0
+next:
+    EnumRegKey $R1 SHCTX "${UNINSTALL_ROOT}" $R2
+    StrCmp $R1 "" done
+    IntOp $R2 $R2 + 1
+    StrCpy $R3 $R1 6
+    StrCmp $R3 "Vorlap" 0 next
+    ReadRegStr $R3 SHCTX "${UNINSTALL_ROOT}\$R1" "InstallLocation"
+    StrCmp $R3 "" next
+    StrCmp $R3 $INSTDIR next
+    IfFileExists "$R3\gen_vorlap.dll" 0 next
+    StrCpy $OtherCopy $R3
+done:
 FunctionEnd
 
-; NSIS shows the folder with a backslash after it; the setup's page shows it
-; without.
+; Run by the copy the in-place uninstaller starts as its last step (see the
+; section's end): waits for that process to end, then removes the
+; uninstaller it ran from, which Windows keeps while it runs.
+Function un.RemoveUninstallerAfter
+    System::Call "kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w r0) p.r1"
+    ${If} $1 P<> 0
+        System::Call "kernel32::WaitForSingleObject(p r1, i 120000)"
+        System::Call "kernel32::CloseHandle(p r1)"
+    ${EndIf}
+    StrCpy $2 0
+again:
+    ClearErrors
+    Delete "$INSTDIR\${UNINSTALLER}"
+    IfFileExists "$INSTDIR\${UNINSTALLER}" 0 gone
+    IntOp $2 $2 + 1
+    IntCmp $2 100 gone
+    Sleep 100
+    Goto again
+gone:
+    Delete /REBOOTOK "$EXEPATH"
+    SetErrorLevel 0
+    Quit
+FunctionEnd
+
+Function un.onInit
+    StrCpy $Outcome ": Completed"
+    ; "/AFTER=<mutex>" ahead of _?=, which NSIS takes off the line.
+    StrCpy $1 0
+find:
+    StrCpy $0 $CMDLINE 7 $1
+    StrCmp $0 "" search
+    StrCmp $0 "/AFTER=" 0 +5
+    IntOp $1 $1 + 7
+    StrCpy $0 $CMDLINE "" $1
+    Call un.RemoveUninstallerAfter
+    Return
+    IntOp $1 $1 + 1
+    Goto find
+search:
+    StrCpy $OtherCopy ""
+    SetShellVarContext all
+    Call un.FindOtherCopy
+    SetShellVarContext current
+    StrCmp $OtherCopy "" 0 +2
+    Call un.FindOtherCopy
+    ${If} $OtherCopy == ""
+        StrCpy $ConfirmText "Vorlap will be removed from the Plugins folder below. From the settings \
+files (plugin.ini in that folder and in your own Winamp settings folder) only the [Vorlap] section \
+goes, with Vorlap's own ${POINT_FILE} beside each; every other section is kept as it is."
+    ${Else}
+        StrCpy $ConfirmText "Vorlap will be removed from the Plugins folder below, and from its \
+plugin.ini only the [Vorlap] section, with Vorlap's ${POINT_FILE} beside it. Vorlap is still \
+installed in another Winamp folder: your own settings folder keeps its section and ${POINT_FILE}."
+    ${EndIf}
+FunctionEnd
+
+; NSIS shows the folder with a backslash after it, the setup's page shows it
+; without; and in a box of one line, which hides a long folder's end. A
+; read-only box of several lines with the same place, font and id takes its
+; place and wraps the folder.
 Function un.ConfirmShow
     System::Call "user32::GetWindowTextW(p $mui.UnConfirmPage.Directory, w.r0, i ${NSIS_MAX_STRLEN})"
     StrCpy $1 $0 "" -1
-    StrCmp $1 "\" 0 +3
+    StrCmp $1 "\" 0 +2
     StrCpy $0 $0 -1
-    SendMessage $mui.UnConfirmPage.Directory ${WM_SETTEXT} 0 "STR:$0"
+    System::Call "*(i,i,i,i)p.r1"
+    System::Call "user32::GetWindowRect(p $mui.UnConfirmPage.Directory, p r1)"
+    System::Call "user32::MapWindowPoints(p 0, p $mui.UnConfirmPage, p r1, i 2)"
+    System::Call "*$1(i.r2,i.r3,i.r4,i.r5)"
+    System::Free $1
+    IntOp $4 $4 - $2
+    IntOp $5 $5 - $3
+    IntOp $5 $5 * 3
+    SendMessage $mui.UnConfirmPage.Directory ${WM_GETFONT} 0 0 $6
+    ShowWindow $mui.UnConfirmPage.Directory ${SW_HIDE}
+    System::Call "user32::SetWindowLongW(p $mui.UnConfirmPage.Directory, i ${GWL_ID}, i 0)"
+    System::Call "user32::CreateWindowExW(i ${WS_EX_CLIENTEDGE}, w 'Edit', w r0, \
+        i ${WS_CHILD}|${WS_VISIBLE}|${WS_TABSTOP}|${ES_MULTILINE}|${ES_READONLY}, \
+        i r2, i r3, i r4, i r5, p $mui.UnConfirmPage, p 1000, p 0, p 0) p.r7"
+    SendMessage $7 ${WM_SETFONT} $6 1
+    StrCpy $mui.UnConfirmPage.Directory $7
 FunctionEnd
 
 ; Removes every [Vorlap] section of the INI file on the stack and leaves each
-; other byte as it was; a file without one is not touched. The profile
-; functions would rewrite the other sections in their own layout, and text
-; reads would pass each byte through the code page, so this copies bytes.
-; The file is replaced by a copy, which NSIS would report as the shared file
-; deleted and another renamed: the details say what happened instead.
+; other byte as it was; a file without one is not touched, and one left with
+; nothing but blank lines goes. The profile functions would rewrite the
+; other sections in their own layout, and text reads would pass each byte
+; through the code page, so this copies bytes. The file is replaced by a
+; copy, which NSIS would report as the shared file deleted and another
+; renamed: the details say what happened instead.
 Function un.RemoveVorlapSection
     Exch $R0 ; the file
     Push $R1 ; the input
@@ -406,15 +923,18 @@ Function un.RemoveVorlapSection
     Push $R6 ; 1 once a section was left out
     Push $R7 ; where the line starts
     Push $R8
+    Push $R9 ; 1 once a byte other than a blank or a line end was kept
 
-    IfFileExists $R0 0 done
+    !insertmacro Say "un." "Settings file: $R0"
+    IfFileExists $R0 0 missing
     ClearErrors
     FileOpen $R1 $R0 r
-    IfErrors done
+    IfErrors unreadable
     FileOpen $R2 "$R0.vorlap-new" w
     IfErrors close_input
     StrCpy $R4 0
     StrCpy $R6 0
+    StrCpy $R9 0
 line:
     ; A header is "[name]" after blanks; read it ahead, then go back to copy.
     FileSeek $R1 0 CUR $R7
@@ -450,8 +970,14 @@ copy:
     ClearErrors
     FileReadByte $R1 $R3
     IfErrors end
-    IntCmp $R4 1 +2
+    IntCmp $R4 1 copy_next
     FileWriteByte $R2 $R3
+    IntCmp $R3 32 copy_next
+    IntCmp $R3 9 copy_next
+    IntCmp $R3 10 copy_next
+    IntCmp $R3 13 copy_next
+    StrCpy $R9 1
+copy_next:
     IntCmp $R3 10 line copy copy
 end:
     FileClose $R2
@@ -461,16 +987,28 @@ close_input:
     IntCmp $R6 1 replace
     Delete "$R0.vorlap-new"
     SetDetailsPrint both
-    DetailPrint "Settings file: $R0"
-    DetailPrint "  No [Vorlap] section: left as it was"
+    !insertmacro Say "un." "  No [Vorlap] section: left as it was"
     Goto done
 replace:
+    IntCmp $R9 1 keep_rest
+    Delete "$R0.vorlap-new"
+    Delete $R0
+    SetDetailsPrint both
+    !insertmacro Say "un." "  Removed the file: its only section was [Vorlap]"
+    Goto done
+keep_rest:
     Delete $R0
     Rename "$R0.vorlap-new" $R0
     SetDetailsPrint both
-    DetailPrint "Settings file: $R0"
-    DetailPrint "  Removed its [Vorlap] section; kept every other section as it was"
+    !insertmacro Say "un." "  Removed its [Vorlap] section; kept every other section as it was"
+    Goto done
+missing:
+    !insertmacro Say "un." "  Not there: nothing to remove"
+    Goto done
+unreadable:
+    !insertmacro Say "un." "  Could not be read: left as it was"
 done:
+    Pop $R9
     Pop $R8
     Pop $R7
     Pop $R6
@@ -482,10 +1020,26 @@ done:
     Pop $R0
 FunctionEnd
 
-Function un.DeleteEntryOfThisFolder
-    ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
-    StrCmp $0 $INSTDIR 0 +2
-    DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+; The settings of one folder: the [Vorlap] section of its plugin.ini, and
+; the plug-in's own file beside it, with its replacement of a save cut short.
+Function un.CleanSettingsFolder
+    Exch $0
+    Push "$0\plugin.ini"
+    Call un.RemoveVorlapSection
+    SetDetailsPrint none
+    ${If} ${FileExists} "$0\${POINT_FILE}"
+        Delete "$0\${POINT_FILE}"
+        SetDetailsPrint both
+        !insertmacro Say "un." "  Removed ${POINT_FILE} beside it"
+        SetDetailsPrint none
+    ${EndIf}
+    ${If} ${FileExists} "$0\${POINT_FILE}.new"
+        Delete "$0\${POINT_FILE}.new"
+        SetDetailsPrint both
+        !insertmacro Say "un." "  Removed ${POINT_FILE}.new beside it"
+    ${EndIf}
+    SetDetailsPrint both
+    Pop $0
 FunctionEnd
 
 Section "Uninstall"
@@ -495,29 +1049,71 @@ Section "Uninstall"
     ; be rerun.
 remove:
     ClearErrors
+    SetDetailsPrint none
     Delete "$INSTDIR\gen_vorlap.dll"
+    SetDetailsPrint both
     IfErrors 0 removed
+    Call un.DescribeInUse
+    SetDetailsPrint listonly
+    !insertmacro Say "un." "gen_vorlap.dll in $INSTDIR $R0"
+    SetDetailsPrint textonly
+    DetailPrint "gen_vorlap.dll in $INSTDIR $R0"
+    SetDetailsPrint both
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-        "gen_vorlap.dll in $INSTDIR is in use.$\r$\nClose Winamp, then press Retry." \
+        "gen_vorlap.dll in $INSTDIR $R0.$\r$\n$R1" \
         /SD IDCANCEL IDRETRY remove
     StrCpy $Outcome ": Failed"
-    StrCpy $Reason "gen_vorlap.dll is in use; Winamp is probably running. Close it, then run this again."
-    Abort "Not removed: gen_vorlap.dll is in use. Nothing was changed."
+    StrCpy $Reason $R2
+    Abort "Not removed: gen_vorlap.dll could not be removed. Nothing was changed."
 removed:
+    !insertmacro Say "un." "Removed gen_vorlap.dll from $INSTDIR"
     ; plugin.ini is shared by all of the player's plug-ins: only our section
     ; goes, from the player folder's file and from the one the player keeps
-    ; for the user running this in the application data folder.
+    ; for the user running this in the application data folder, which
+    ; another copy's player uses too while that copy is installed.
     SetShellVarContext current
-    Push "$INSTDIR\plugin.ini"
-    Call un.RemoveVorlapSection
-    Push "$APPDATA\Winamp\Plugins\plugin.ini"
-    Call un.RemoveVorlapSection
+    Push $INSTDIR
+    Call un.CleanSettingsFolder
+    ${If} $OtherCopy == ""
+        Push "$APPDATA\Winamp\Plugins"
+        Call un.CleanSettingsFolder
+    ${ElseIf} ${FileExists} "$APPDATA\Winamp\Plugins\plugin.ini"
+    ${OrIf} ${FileExists} "$APPDATA\Winamp\Plugins\${POINT_FILE}*"
+        !insertmacro Say "un." "Settings file: $APPDATA\Winamp\Plugins\plugin.ini"
+        !insertmacro Say "un." "  Kept its [Vorlap] section and ${POINT_FILE}: Vorlap is still installed in $OtherCopy"
+    ${Else}
+        !insertmacro Say "un." "Settings file: $APPDATA\Winamp\Plugins\plugin.ini"
+        !insertmacro Say "un." "  Not there: nothing to remove"
+    ${EndIf}
 
+    StrCpy $R0 $INSTDIR
     SetShellVarContext all
-    Call un.DeleteEntryOfThisFolder
+    Call un.EntryOf
+    StrCmp $R1 "" +2
+    DeleteRegKey SHCTX "${UNINSTALL_ROOT}\$R1"
     SetShellVarContext current
-    Call un.DeleteEntryOfThisFolder
-    Delete "$INSTDIR\${UNINSTALLER}"
+    Call un.EntryOf
+    StrCmp $R1 "" +2
+    DeleteRegKey SHCTX "${UNINSTALL_ROOT}\$R1"
+
+    ; Run in place (the entry's quiet command), this program's file cannot
+    ; go while it runs: a copy of it waits for this process to end, then
+    ; removes it. The process holds a mutex of its own until it ends.
+    ${If} $EXEPATH == "$INSTDIR\${UNINSTALLER}"
+        System::Call "kernel32::GetCurrentProcessId() i.r0"
+        StrCpy $0 "Local\VorlapUninstaller-$0"
+        System::Call "kernel32::CreateMutexW(p 0, i 1, w r0) p.r1"
+        GetTempFileName $2
+        SetDetailsPrint none
+        Delete $2
+        CopyFiles /SILENT "$EXEPATH" "$2.exe"
+        SetDetailsPrint both
+        Exec '"$2.exe" /S /AFTER=$0 _?=$INSTDIR'
+    ${Else}
+        SetDetailsPrint none
+        Delete "$INSTDIR\${UNINSTALLER}"
+        SetDetailsPrint both
+    ${EndIf}
 SectionEnd
 
 !endif

@@ -93,6 +93,24 @@ text_of() { # LINE: its quoted text
     local text=${1#*\"}
     printf '%s' "${text%\"}"
 }
+expect_text() { # NAME DUMP ID TEXT: control ID shows exactly TEXT ("\r\n" as in the dump)
+    local got
+    got=$(text_of "$(line_of "$2" "$3")")
+    [ "$got" = "$4" ] || fail "$1: control $3: expected the text '$4', got '$got'"
+}
+# The details list's lines as one text each: a line the setup broke for the
+# list's width goes on in the next, indented one.
+joined_details() { # DUMP
+    grep '^item ' <<<"$1" | sed 's/^item fits=[01] "//; s/"$//' | awk '
+        /^      / { sub(/^      /, ""); line = line (line ~ /\\$/ ? "" : " ") $0; next }
+        { if (NR > 1) print line; line = $0 }
+        END { if (NR) print line }'
+}
+expect_details_whole() { # NAME DUMP: every line of the details list shows whole
+    local cut
+    cut=$(grep '^item fits=0 ' <<<"$2")
+    [ -z "$cut" ] || fail "$1: expected every details line whole, got these cut off:"$'\n'"$cut"
+}
 expect_control() { # NAME DUMP ID PATTERN: control ID's line matches the extended regex PATTERN
     local line
     line=$(line_of "$2" "$3")
@@ -102,7 +120,7 @@ expect_control() { # NAME DUMP ID PATTERN: control ID's line matches the extende
 # Every text the page shows, shows whole.
 expect_all_fit() { # NAME DUMP
     local cut
-    cut=$(grep -E '^(control [0-9]+ [^ ]+ at=[^ ]+ size=[^ ]+ visible=1 .*fits=0|item fits=0) ' <<<"$2")
+    cut=$(grep -E '^(control [0-9]+ [^ ]+ at=[^ ]+ size=[^ ]+ visible=1 [^"]*fits=0|item fits=0) ' <<<"$2")
     [ -z "$cut" ] || fail "$1: expected every text whole, got these cut off:"$'\n'"$cut"
 }
 
@@ -139,8 +157,12 @@ program_files=$drive_c/Program\ Files
 player=$program_files/Winamp
 other_player=$program_files/MyPlayer
 no_player=$program_files/NoPlayer
-rm -rf "$player" "$other_player" "$no_player"
-for folder in "$player" "$other_player"; do
+# A folder of 147 characters, as the long folders listeners have.
+long_win='C:\Program Files\Winamp players of the household\the living room and the kitchen\the copy a listener installed long ago for the radio shows at dawn'
+long_player=$drive_c/${long_win#C:\\}
+long_player=${long_player//\\//}
+rm -rf "$player" "$other_player" "$no_player" "$program_files/Winamp players of the household"
+for folder in "$player" "$other_player" "$long_player"; do
     mkdir -p "$folder/Plugins"
     printf 'a player' >"$folder/winamp.exe"
 done
@@ -152,12 +174,20 @@ mkdir -p "$no_player"
 ls -aR "$program_files" >/dev/null
 wine reg delete 'HKCU\Software\Winamp' /f >/dev/null 2>&1
 for hive in HKCU HKLM; do
-    wine reg delete "$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vorlap" /f >/dev/null 2>&1
+    for key in Vorlap "Vorlap 2" "Vorlap 3"; do
+        wine reg delete "$hive\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$key" /f >/dev/null 2>&1
+    done
 done
+# The user's own settings folder, which both copies installed below share.
+appdata=$(wine cmd /c echo %APPDATA% | tr -d '\r')
+user_plugins=$drive_c/${appdata#[Cc]:\\}
+user_plugins=${user_plugins//\\//}/Winamp/Plugins
+rm -rf "${user_plugins%/Plugins}"
 
 folder_page="Winamp folder (the one that holds winamp.exe)"
 browser="Select the Winamp folder"
 no_player_reason="There is no winamp.exe in this folder: choose the Winamp folder, the one that holds winamp.exe."
+plugins_reason="This is a Plugins folder: choose the folder above it, the Winamp folder that holds winamp.exe."
 
 # Each step below is a function that returns at its first fault that leaves
 # nothing to look at; what it left running ends before the next step starts.
@@ -189,10 +219,11 @@ folder_page_step() {
     need page "folder page" "$folder_page" || return
     expect_control "folder page" "$page" 1019 '"C:\\Program Files\\Winamp"$'
     expect_control "folder page" "$page" 1 'visible=1 enabled=1 .*"&Install"$'
-    expect_control "folder page" "$page" 1037 '"Choose the Winamp folder"$'
-    expect_control "folder page" "$page" 1038 'winamp\.exe'
-    expect_control "folder page" "$page" 1006 'the Winamp folder, the one that holds winamp\.exe'
-    expect_control "folder page" "$page" 1028 "\"Vorlap $version\"\$"
+    expect_text "folder page" "$page" 1037 "Choose the Winamp folder"
+    expect_text "folder page" "$page" 1038 "Choose the folder that holds winamp.exe; Vorlap goes into its Plugins folder."
+    expect_text "folder page" "$page" 1006 "Setup will copy the Vorlap plug-in into the Plugins folder of the Winamp folder below. Choose the Winamp folder, the one that holds winamp.exe, not its Plugins folder."
+    expect_text "folder page" "$page" 1020 "$folder_page"
+    expect_text "folder page" "$page" 1028 "Vorlap $version"
     grep -qiE 'in which to install|folder to install' <<<"$page" &&
         fail "folder page: expected no words asking for a folder to install into, got:"$'\n'"$page"
     expect_all_fit "folder page" "$page"
@@ -230,6 +261,13 @@ folder_page_step() {
         fi
         expect_all_fit "$name" "$page"
     done
+    # The Plugins folder typed in: the reason says to go one folder up.
+    pages set "$folder_page" 1019 'C:\Program Files\Winamp\Plugins'
+    need page "the Plugins folder" "$plugins_reason" || return
+    expect_control "the Plugins folder" "$page" 1 'visible=1 enabled=0 .*"&Install"$'
+    expect_control "the Plugins folder" "$page" 1024 "visible=1 .*fits=1 \"${plugins_reason//./\\.}\"\$"
+    expect_all_fit "the Plugins folder" "$page"
+    screenshot installer-folder-plugins "$page"
     # A backslash typed after the folder Browse gave stays: only Browse's own goes.
     pages set "$folder_page" 1019 'C:\Program Files\Winamp\'
     box=$(text_of "$(line_of "$(show "$folder_page")" 1019)")
@@ -245,7 +283,8 @@ run_step folder_page_step
 
 # --- The end page after a cancel at a prompt ------------------------------
 # What stops the install: a player window (the player's class), or a
-# program that holds the older DLL open (a player of another name).
+# program that holds the older DLL open (a player of another name) in the
+# long folder.
 start_obstacle() { # KIND
     local ready
     if [ "$1" = player ]; then
@@ -253,9 +292,9 @@ start_obstacle() { # KIND
         wine 'C:\vorlap-test\running_player.exe' 'C:\vorlap-test\running.ready' &
     else
         ready=$tools/held.ready
-        printf 'an older gen_vorlap.dll' >"$other_player/Plugins/gen_vorlap.dll"
+        printf 'an older gen_vorlap.dll' >"$long_player/Plugins/gen_vorlap.dll"
         wine 'C:\vorlap-test\setup_pages.exe' hold \
-            'C:\Program Files\MyPlayer\Plugins\gen_vorlap.dll' 'C:\vorlap-test\held.ready' &
+            "$long_win\\Plugins\\gen_vorlap.dll" 'C:\vorlap-test\held.ready' &
     fi
     obstacle_pid=$!
     for _ in $(seq 600); do
@@ -271,31 +310,54 @@ stop_obstacle() {
     wait "$obstacle_pid"
 }
 
-end_page_step() { # KIND PROMPT STATUS REASON TITLE SCREENSHOT
-    local kind=$1 prompt=$2 status=$3 reason=$4 title=$5 shot=$6
-    local name="cancel while $kind" behind line page ignored
+end_page_step() { # KIND FOLDER PROMPT DETAIL REASON TITLE SCREENSHOT
+    local kind=$1 folder=$2 prompt=$3 detail=$4 reason=$5 title=$6 shot=$7
+    local name="cancel while $kind" behind line page box shown status list
     start_obstacle "$kind" || return
     start_setup
-    pages set "$folder_page" 1019 'C:\Program Files\MyPlayer' &&
+    pages set "$folder_page" 1019 "$folder" &&
         pages click "$folder_page" Install || { fail "$name: could not press Install"; return; }
-    need ignored "$name" "$prompt" || return
+    # Found by its first line; its lines are joined by "\r\n" in the dump.
+    need box "$name" "${prompt%%\\r\\n*}" || return
+    grep -qF "\"$prompt\"" <<<"$box" ||
+        fail "$name: the prompt: expected the text '$prompt', got:"$'\n'"$box"
+    expect_all_fit "$name: the prompt" "$box"
     need behind "$name" "Please wait while" || return
     line=$(text_of "$(line_of "$behind" 1006)")
-    [[ $line == *"$status"* && $line != *Skipped* ]] ||
-        fail "$name: the status line behind the prompt: expected '$status', got '$line'"
-    [ "$kind" = "in use" ] && screenshot installer-in-use "$behind"
-    pages click "$prompt" Cancel || { fail "$name: could not press Cancel in the prompt"; return; }
+    if [ -n "$detail" ]; then
+        # The status line keeps its end; a long folder loses its middle to "...".
+        [ "$line" = "$detail" ] ||
+            fail "$name: the status line behind the prompt: expected '$detail', got '$line'"
+        shown=$(text_of "$(grep -m1 '^shown 1006 ' <<<"$behind")")
+        [[ $shown == *...* && $shown == *"${detail##*\\}" && $shown == "${detail:0:20}"* ]] ||
+            fail "$name: the status line shown: expected its start, \"...\" and its end '${detail##*\\}', got '$shown'"
+        screenshot installer-in-use "$behind"
+    fi
+    [[ $line != *Skipped* ]] || fail "$name: the status line behind the prompt: expected no 'Skipped', got '$line'"
+    pages click "${prompt%%\\r\\n*}" Cancel || { fail "$name: could not press Cancel in the prompt"; return; }
     need page "$name" "Vorlap was not installed" || return
     head -n1 <<<"$page" | grep -qF "Setup$title\"" ||
         fail "$name: the title: expected it to end with '$title', got '$(head -n1 <<<"$page")'"
     expect_control "$name" "$page" 2 'visible=1 enabled=1 .*"&Close"$'
     expect_control "$name" "$page" 1 'visible=0 '
     expect_control "$name" "$page" 3 'visible=0 '
-    expect_control "$name" "$page" 1038 "visible=1 .*fits=1 \"$reason"
+    expect_text "$name" "$page" 1037 "Vorlap was not installed"
+    expect_text "$name" "$page" 1038 "$reason"
+    expect_control "$name" "$page" 1038 'visible=1 .*fits=1 '
     expect_control "$name" "$page" 1004 'visible=0 '
     expect_control "$name" "$page" 1016 'visible=1 '
+    # No empty band above the list: it starts where the status line did.
+    status=$(line_of "$page" 1006)
+    list=$(line_of "$page" 1016)
+    [ "$(sed 's/.* at=[0-9]*,\([0-9]*\) .*/\1/' <<<"$list")" = "$(sed 's/.* at=[0-9]*,\([0-9]*\) .*/\1/' <<<"$status")" ] ||
+        fail "$name: expected the details list at the status line's top, got '$list' and '$status'"
     grep -q '^item .*"Skipped' <<<"$page" &&
         fail "$name: expected no file reported skipped, got:"$'\n'"$(grep '^item' <<<"$page")"
+    if [ -n "$detail" ]; then
+        grep -qxF "$detail" <<<"$(joined_details "$page")" ||
+            fail "$name: the details: expected a line '$detail', got:"$'\n'"$(joined_details "$page")"
+    fi
+    expect_details_whole "$name" "$page"
     expect_all_fit "$name" "$page"
     screenshot "$shot" "$page"
     pages click "Vorlap was not installed" Close || { fail "$name: could not press Close"; return; }
@@ -303,104 +365,183 @@ end_page_step() { # KIND PROMPT STATUS REASON TITLE SCREENSHOT
     stop_obstacle
     if [ "$kind" = player ] && [ -e "$other_player/Plugins/gen_vorlap.dll" ]; then
         fail "$name: expected no DLL installed, got one"
-    elif [ "$kind" = "in use" ] && ! grep -q older "$other_player/Plugins/gen_vorlap.dll"; then
+    elif [ "$kind" = "in use" ] && ! grep -q older "$long_player/Plugins/gen_vorlap.dll"; then
         fail "$name: expected the older DLL kept, got it replaced"
     fi
 }
-# kind | the prompt | the status line behind it | the reason on the end page | title's end | screenshot
+# kind | folder | the prompt | the status line behind it and its detail line | the reason on the end page | title's end | screenshot
 rows=(
-    'player|Winamp is running.||Winamp is still running|: Cancelled|installer-cancelled'
-    'in use|is in use.|gen_vorlap.dll in C:\Program Files\MyPlayer\Plugins is in use|gen_vorlap.dll is in use|: Failed|installer-failed'
+    "player|C:\\Program Files\\MyPlayer|Winamp is running.\\r\\nClose Winamp, then press Retry.||Winamp is still running. Close it, then run this again.|: Cancelled|installer-cancelled"
+    "in use|$long_win|gen_vorlap.dll in $long_win\\Plugins is open in another program.\\r\\nClose the program that has it open, then press Retry.|gen_vorlap.dll in $long_win\\Plugins is open in another program|gen_vorlap.dll is open in another program. Close that program, then run this again.|: Failed|installer-failed"
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r -a fields <<<"$row"
     run_step end_page_step "${fields[@]}"
-    rm -f "$other_player/Plugins/gen_vorlap.dll"
+    rm -f "$other_player/Plugins/gen_vorlap.dll" "$long_player/Plugins/gen_vorlap.dll"
 done
 
-# --- The finish page, from the folder the player registered ----------------
+# --- The finish page: a first install, and upgrades --------------------------
 # The files page's header says "Vorlap is installed" too, a moment before.
 finish_page="Start Winamp now"
-finish_page_step() {
-    local page box
-    wine reg add 'HKCU\Software\Winamp' /ve /d 'C:\Program Files\MyPlayer\' /f >/dev/null
+options_line="Its options are in Winamp's preferences: General Purpose plug-ins, Vorlap, Configure."
+first_start="Vorlap starts remembering where you stop listening the next time Winamp starts; that first start restores nothing."
+kept_point="Vorlap kept the settings of the earlier copy and the place it remembered: the next time Winamp starts, Vorlap puts you back where you stopped listening."
+kept_off="Vorlap kept the settings of the earlier copy, in which it is switched off: it leaves Winamp alone until you tick \"Enable plugin\" in its options."
+point_section=$'[Vorlap]\r\nEnable Plugin=1\r\nWinamp Status=1\r\nPlaylist Position=6\r\nSeek of File=83000\r\nLast Song Name=7. Some Artist - Some Song\r\n'
+off_section=$'[Vorlap]\r\nEnable Plugin=0\r\nSeek of File=83000\r\nLast Song Name=7. Some Artist - Some Song\r\n'
+# A section from a session that never played: no place in it.
+empty_section=$'[Vorlap]\r\nEnable Plugin=1\r\nSeek of File=0\r\nLast Song Name=\r\n'
+kept_nothing="Vorlap kept the settings of the earlier copy, which has no place remembered yet: the next start of Winamp restores nothing, and Vorlap starts remembering then."
+finish_page_step() { # NAME FOLDER SECTION(point|off|empty|none) WHERE TEXT SCREENSHOT
+    local name=$1 folder=$2 where=$4 text=$5 shot=$6 page box plugins section
+    case $3 in
+    point) section=$point_section ;;
+    off) section=$off_section ;;
+    empty) section=$empty_section ;;
+    *) section="" ;;
+    esac
+    plugins=$drive_c/${folder#C:\\}
+    plugins=${plugins//\\//}/Plugins
+    rm -f "$plugins/plugin.ini" "$user_plugins/plugin.ini"
+    if [ -n "$section" ]; then
+        mkdir -p "$user_plugins"
+        [ "$where" = user ] && printf '%s' "$section" >"$user_plugins/plugin.ini"
+        [ "$where" = player ] && printf '%s' "$section" >"$plugins/plugin.ini"
+    fi
     start_setup
-    need page "registered folder" "$folder_page" || return
-    box=$(text_of "$(line_of "$page" 1019)")
-    [ "$box" = 'C:\Program Files\MyPlayer' ] ||
-        fail "registered folder: the folder box: expected 'C:\\Program Files\\MyPlayer', got '$box'"
-    pages click "$folder_page" Install || { fail "finish page: could not press Install"; return; }
-    need page "finish page" "$finish_page" || return
-    expect_control "finish page" "$page" 1201 '"Vorlap is installed"$'
-    expect_control "finish page" "$page" 1202 'Vorlap starts remembering where you stop listening'
-    expect_control "finish page" "$page" 1203 'visible=1 enabled=1 fits=1 checked=1 "Start Winamp now"$'
-    expect_control "finish page" "$page" 1 'visible=1 enabled=1 .*"&Finish"$'
-    expect_all_fit "finish page" "$page"
-    screenshot installer-finish "$page"
+    need page "$name" "$folder_page" || return
+    if [ "$folder" = 'C:\Program Files\MyPlayer' ]; then
+        # From the folder the player registered, with a backslash after it.
+        box=$(text_of "$(line_of "$page" 1019)")
+        [ "$box" = "$folder" ] ||
+            fail "registered folder: the folder box: expected '$folder', got '$box'"
+    else
+        pages set "$folder_page" 1019 "$folder"
+    fi
+    pages click "$folder_page" Install || { fail "$name: could not press Install"; return; }
+    need page "$name" "$finish_page" || return
+    expect_text "$name" "$page" 1201 "Vorlap is installed"
+    expect_text "$name" "$page" 1202 "$text\r\n\r\n$options_line"
+    expect_control "$name" "$page" 1203 'visible=1 enabled=1 fits=1 checked=1 "Start Winamp now"$'
+    expect_control "$name" "$page" 1 'visible=1 enabled=1 .*"&Finish"$'
+    expect_all_fit "$name" "$page"
+    screenshot "$shot" "$page"
+    # The picture is Vorlap's, on its dark blue band: not NSIS's own.
+    local pixel
+    pixel=$(convert "$shots/$shot.png" -format '%[hex:p{20,250}]' info: 2>/dev/null)
+    [ "${pixel:0:6}" = 142E5C ] ||
+        fail "$name: the finish page's picture: expected Vorlap's band (142E5C) at 20,250, got '$pixel'"
     # Its winamp.exe is no program: the player is not to start.
     pages click "$finish_page" "Start Winamp now"
-    expect_control "finish page" "$(show "$finish_page")" 1203 'checked=0 '
-    pages click "$finish_page" Finish || { fail "finish page: could not press Finish"; return; }
-    finish_setup "finish page" 0
-    cmp -s "$dll" "$other_player/Plugins/gen_vorlap.dll" ||
-        fail "finish page: expected the built DLL in MyPlayer\\Plugins, got none or another file"
+    expect_control "$name" "$(show "$finish_page")" 1203 'checked=0 '
+    pages click "$finish_page" Finish || { fail "$name: could not press Finish"; return; }
+    finish_setup "$name" 0
+    cmp -s "$dll" "$plugins/gen_vorlap.dll" ||
+        fail "$name: expected the built DLL in $plugins, got none or another file"
 }
-run_step finish_page_step
+wine reg add 'HKCU\Software\Winamp' /ve /d 'C:\Program Files\MyPlayer\' /f >/dev/null
+# name | folder | the [Vorlap] section there before | in the user's file or the player folder's | the finish page's first paragraph | screenshot
+rows=(
+    "first install|C:\\Program Files\\MyPlayer|none|user|$first_start|installer-finish"
+    "upgrade|$long_win|point|user|$kept_point|installer-finish-upgrade"
+    "upgrade, switched off|$long_win|off|player|$kept_off|installer-finish-switched-off"
+    "upgrade, nothing remembered|$long_win|empty|user|$kept_nothing|installer-finish-nothing-remembered"
+)
+for row in "${rows[@]}"; do
+    IFS='|' read -r -a fields <<<"$row"
+    run_step finish_page_step "${fields[@]}"
+done
 
-# --- The uninstaller, over what the finish page installed -------------------
-uninstaller_step() {
-    local appdata user_plugins page details file said user_ini removed ignored
-    if [ ! -f "$other_player/Plugins/uninstall-vorlap.exe" ]; then
-        fail "uninstaller: not run, as the install before it left none"
+# --- The uninstaller, over the two copies installed above -------------------
+# The user's file and point files, which both copies' players use, stay while
+# the other copy does; the copy's own folder loses them at once.
+ini_before=$'[gen_other]\r\nkey=1\r\n[Vorlap]\r\nMode=0\r\n[gen_after]\r\nVorlap=kept\r\n'
+ini_after=$'[gen_other]\r\nkey=1\r\n[gen_after]\r\nVorlap=kept\r\n'
+last_copy="Vorlap will be removed from the Plugins folder below. From the settings files (plugin.ini in that folder and in your own Winamp settings folder) only the [Vorlap] section goes, with Vorlap's own vorlap.point beside each; every other section is kept as it is."
+other_copy="Vorlap will be removed from the Plugins folder below, and from its plugin.ini only the [Vorlap] section, with Vorlap's vorlap.point beside it. Vorlap is still installed in another Winamp folder: your own settings folder keeps its section and vorlap.point."
+removed="  Removed its [Vorlap] section; kept every other section as it was"
+uninstaller_step() { # NAME PLUGINS CONFIRM_TEXT USER_FILE(removed|kept) CONFIRM_SHOT DONE_SHOT
+    local name=$1 plugins_win=$2 confirm=$3 user_file=$4 plugins page details file said user_ini ignored expected
+    plugins=$drive_c/${plugins_win#C:\\}
+    plugins=${plugins//\\//}
+    if [ ! -f "$plugins/uninstall-vorlap.exe" ]; then
+        fail "$name: not run, as the install before it left none"
         return
     fi
-    appdata=$(wine cmd /c echo %APPDATA% | tr -d '\r')
-    user_plugins=$drive_c/${appdata#[Cc]:\\}
-    user_plugins=${user_plugins//\\//}/Winamp/Plugins
     mkdir -p "$user_plugins"
-    local ini_before=$'[gen_other]\r\nkey=1\r\n[Vorlap]\r\nMode=0\r\n[gen_after]\r\nVorlap=kept\r\n'
-    local ini_after=$'[gen_other]\r\nkey=1\r\n[gen_after]\r\nVorlap=kept\r\n'
-    printf '%s' "$ini_before" >"$other_player/Plugins/plugin.ini"
-    printf '%s' "$ini_before" >"$user_plugins/plugin.ini"
+    printf '%s' "$ini_before" >"$plugins/plugin.ini"
+    printf 'a point' >"$plugins/vorlap.point"
+    [ "$user_file" = kept ] && printf '%s' "$ini_before" >"$user_plugins/plugin.ini"
+    for file in vorlap.point vorlap.point.new; do
+        printf 'a point' >"$user_plugins/$file"
+    done
 
     # It copies itself away, starts the copy and returns.
-    wine 'C:\Program Files\MyPlayer\Plugins\uninstall-vorlap.exe'
-    need page "confirm page" "Vorlap $version Uninstall" || return
-    expect_control "confirm page" "$page" 1006 \
-        'visible=1 .*fits=1 ".*only the \[Vorlap\] section is removed; every other section in them is kept'
-    expect_control "confirm page" "$page" 1000 '"C:\\Program Files\\MyPlayer\\Plugins"$'
-    expect_control "confirm page" "$page" 1028 "\"Vorlap $version\"\$"
-    expect_all_fit "confirm page" "$page"
-    screenshot uninstaller-confirm "$page"
-    pages click "Vorlap $version Uninstall" Uninstall || { fail "uninstaller: could not press Uninstall"; return; }
-    need ignored "uninstaller" "Vorlap is removed" || return
+    wine "$plugins_win\\uninstall-vorlap.exe"
+    need page "$name: confirm page" "Vorlap $version Uninstall" || return
+    expect_text "$name: confirm page" "$page" 1006 "$confirm"
+    expect_control "$name: confirm page" "$page" 1006 'visible=1 .*fits=1 '
+    expect_text "$name: confirm page" "$page" 1029 "Plugins folder:"
+    expect_text "$name: confirm page" "$page" 1000 "$plugins_win"
+    expect_control "$name: confirm page" "$page" 1000 'visible=1 .*fits=1 '
+    expect_text "$name: confirm page" "$page" 1028 "Vorlap $version"
+    expect_all_fit "$name: confirm page" "$page"
+    screenshot "$5" "$page"
+    pages click "Vorlap $version Uninstall" Uninstall || { fail "$name: could not press Uninstall"; return; }
+    need ignored "$name" "Vorlap is removed" || return
     pages click "Vorlap is removed" "Show details"
-    need page "uninstaller" "Vorlap is removed" || return
+    need page "$name" "Vorlap is removed" || return
     head -n1 <<<"$page" | grep -qF "Uninstall: Completed\"" ||
-        fail "uninstaller: the title: expected it to end with 'Uninstall: Completed', got '$(head -n1 <<<"$page")'"
-    details=$(grep '^item' <<<"$page")
-    # Each settings file: its line, then what became of it, both whole (the
-    # user's file's line is as long as the account's name makes it).
+        fail "$name: the title: expected it to end with 'Uninstall: Completed', got '$(head -n1 <<<"$page")'"
+    expect_details_whole "$name" "$page"
+    details=$(joined_details "$page")
+    # Each settings file: its line, then what became of it and of the point
+    # files beside it.
     user_ini="$appdata\\Winamp\\Plugins\\plugin.ini"
-    removed='item fits=1 "  Removed its [Vorlap] section; kept every other section as it was"'
-    for file in 'C:\Program Files\MyPlayer\Plugins\plugin.ini' "$user_ini"; do
-        said=$(grep -A1 -F " \"Settings file: $file\"" <<<"$details")
-        [ "$file" = "$user_ini" ] && said=$(sed '1s/^item fits=0 /item fits=1 /' <<<"$said")
-        [ "$said" = "item fits=1 \"Settings file: $file\""$'\n'"$removed" ] ||
-            fail "uninstaller details: expected 'Settings file: $file', then its [Vorlap] section removed and the rest kept, got:"$'\n'"$details"
-    done
-    grep -qiE '^item .*"(Delete file: .*plugin\.ini|Rename)' <<<"$details" &&
-        fail "uninstaller details: expected no settings file deleted or renamed, got:"$'\n'"$details"
-    screenshot uninstaller-done "$page"
-    pages click "Vorlap is removed" Close || { fail "uninstaller: could not press Close"; return; }
-    pages gone "Vorlap is removed" || { fail "uninstaller: its window stayed open"; return; }
-    for file in "$other_player/Plugins/plugin.ini" "$user_plugins/plugin.ini"; do
-        cmp -s <(printf '%s' "$ini_after") "$file" ||
-            fail "uninstaller: $file: expected $(printf %q "$ini_after"), got $(printf %q "$(cat "$file")")"
-    done
-    [ -e "$other_player/Plugins/gen_vorlap.dll" ] && fail "uninstaller: expected the DLL removed, got it kept"
+    expected="Settings file: $plugins_win\\plugin.ini"$'\n'"$removed"$'\n'"  Removed vorlap.point beside it"
+    grep -qxF -A2 "Settings file: $plugins_win\\plugin.ini" <<<"$details" &&
+        [ "$(grep -xF -A2 "Settings file: $plugins_win\\plugin.ini" <<<"$details")" = "$expected" ] ||
+        fail "$name: details: expected these lines:"$'\n'"$expected"$'\n'"got:"$'\n'"$details"
+    if [ "$user_file" = kept ]; then
+        expected="Settings file: $user_ini"$'\n'"  Kept its [Vorlap] section and vorlap.point: Vorlap is still installed in C:\\Program Files\\MyPlayer\\Plugins"
+        said=$(grep -xF -A1 "Settings file: $user_ini" <<<"$details")
+    else
+        expected="Settings file: $user_ini"$'\n'"$removed"$'\n'"  Removed vorlap.point beside it"$'\n'"  Removed vorlap.point.new beside it"
+        said=$(grep -xF -A3 "Settings file: $user_ini" <<<"$details")
+    fi
+    [ "$said" = "$expected" ] ||
+        fail "$name: details: expected these lines:"$'\n'"$expected"$'\n'"got:"$'\n'"$details"
+    grep -qiE '^item .*"(Delete file: .*plugin\.ini|Rename)' <<<"$page" &&
+        fail "$name: details: expected no settings file deleted or renamed, got:"$'\n'"$details"
+    expect_all_fit "$name" "$page"
+    screenshot "$6" "$page"
+    pages click "Vorlap is removed" Close || { fail "$name: could not press Close"; return; }
+    pages gone "Vorlap is removed" || { fail "$name: its window stayed open"; return; }
+    cmp -s <(printf '%s' "$ini_after") "$plugins/plugin.ini" ||
+        fail "$name: $plugins/plugin.ini: expected $(printf %q "$ini_after"), got $(printf %q "$(cat "$plugins/plugin.ini")")"
+    [ -e "$plugins/vorlap.point" ] && fail "$name: expected $plugins/vorlap.point removed, got it kept"
+    if [ "$user_file" = kept ]; then
+        cmp -s <(printf '%s' "$ini_before") "$user_plugins/plugin.ini" ||
+            fail "$name: the user's plugin.ini: expected it kept as it was, got $(printf %q "$(cat "$user_plugins/plugin.ini")")"
+        [ -f "$user_plugins/vorlap.point" ] && [ -f "$user_plugins/vorlap.point.new" ] ||
+            fail "$name: expected the user's vorlap.point and vorlap.point.new kept, got them removed"
+    else
+        cmp -s <(printf '%s' "$ini_after") "$user_plugins/plugin.ini" ||
+            fail "$name: the user's plugin.ini: expected $(printf %q "$ini_after"), got $(printf %q "$(cat "$user_plugins/plugin.ini")")"
+        [ -e "$user_plugins/vorlap.point" ] || [ -e "$user_plugins/vorlap.point.new" ] &&
+            fail "$name: expected the user's vorlap.point and vorlap.point.new removed, got one kept"
+    fi
+    [ -e "$plugins/gen_vorlap.dll" ] && fail "$name: expected the DLL removed, got it kept"
 }
-run_step uninstaller_step
+# name | its Plugins folder | the confirm page's text | the user's file | screenshots
+rows=(
+    "the copy in the long folder|$long_win\\Plugins|$other_copy|kept|uninstaller-confirm-other-copy|uninstaller-done-other-copy"
+    "the last copy|C:\\Program Files\\MyPlayer\\Plugins|$last_copy|removed|uninstaller-confirm|uninstaller-done"
+)
+for row in "${rows[@]}"; do
+    IFS='|' read -r -a fields <<<"$row"
+    run_step uninstaller_step "${fields[@]}"
+done
 
 ls "$shots"/*.png 2>/dev/null | sed 's|.*/|screenshot: |'
 if [ $failures -ne 0 ]; then

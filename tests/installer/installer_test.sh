@@ -1,10 +1,10 @@
 #!/bin/bash
-# installer_test.sh SETUP DLL PLAYER WORK RUNNING_PLAYER VERSION_INFO VERSION_H NSIS_STRINGS:
+# installer_test.sh SETUP DLL PLAYER WORK RUNNING_PLAYER VERSION_INFO VERSION_H NSIS_STRINGS ICON:
 # runs vorlap-setup.exe and its uninstaller silently under Wine (WINEPREFIX
 # from the environment) against player folders prepared under WORK, and reads
 # the version information and the pages' text out of the built setup program.
 set -u
-setup=$1 dll=$2 player=$3 work=$4 running_player=$5 version_info=$6 version_h=$7 nsis_strings=$8
+setup=$1 dll=$2 player=$3 work=$4 running_player=$5 version_info=$6 version_h=$7 nsis_strings=$8 icon=$9
 version=$(sed -n 's/^#define VORLAP_VERSION "\(.*\)"$/\1/p' "$version_h")
 
 failures=0
@@ -14,9 +14,10 @@ fail() {
 }
 
 winamp_key='HKCU\Software\Winamp'
-entry_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Vorlap'
-user_entry="HKCU\\$entry_key"
-machine_entry="HKLM\\$entry_key"
+uninstall_root='Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# The first copy's entry; others get "Vorlap 2" and on.
+user_entry="HKCU\\$uninstall_root\\Vorlap"
+machine_entry="HKLM\\$uninstall_root\\Vorlap"
 program_files=$WINEPREFIX/drive_c/Program\ Files/Winamp
 
 # The build tree as Wine sees it: drive Z: is the Unix root, drive C: the
@@ -54,9 +55,26 @@ entry_hive_of() { # FOLDER: where an install into FOLDER puts its entry
     *) echo "$user_entry" ;;
     esac
 }
+# Every Vorlap entry in both hives, one key a line.
+vorlap_entries() {
+    local hive
+    for hive in HKCU HKLM; do
+        wine reg query "$hive\\$uninstall_root" 2>/dev/null | iconv -f "$oem_code_page" -t UTF-8 |
+            tr -d '\r' | grep -E '\\Vorlap( [0-9]+)?$' | sed "s|^HKEY_CURRENT_USER|HKCU|;s|^HKEY_LOCAL_MACHINE|HKLM|"
+    done
+}
 drop_entries() {
-    wine reg delete "$user_entry" /f >/dev/null 2>&1
-    wine reg delete "$machine_entry" /f >/dev/null 2>&1
+    local key
+    vorlap_entries | while read -r key; do
+        wine reg delete "$key" /f >/dev/null 2>&1
+    done
+}
+entry_of() { # FOLDER: the key of the entry whose InstallLocation is FOLDER's Plugins folder
+    local key plugins
+    plugins="$(win_path "$1")\\Plugins"
+    vorlap_entries | while read -r key; do
+        [ "$(reg_value "$key" InstallLocation)" = "$plugins" ] && echo "$key"
+    done
 }
 
 # A player folder as listeners have it: the player, an older copy of the
@@ -97,7 +115,10 @@ full_snapshot() { # except the files the test itself writes into WORK
 # wine quotes an argument with blanks, and cmd /c then escapes those quotes
 # before it runs the line. A batch file passes the line on as written.
 run_line() { # PROGRAM ARGUMENTS: the program's exit code
-    printf '@"%s" %s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$(win_path "$1")" "$2" |
+    run_windows_line "\"$(win_path "$1")\" $2"
+}
+run_windows_line() { # COMMAND_LINE: its program's exit code
+    printf '@%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$1" |
         iconv -f UTF-8 -t "$oem_code_page" >"$work/run-line.bat"
     wine cmd /c "$(win_path "$work/run-line.bat")"
 }
@@ -109,29 +130,43 @@ install() { # FOLDER or "" (no /D=): the installer's exit code
         wine "$setup" /S
     fi
 }
+# The forms of /D= an administrator writes; FOLDER stands for the folder.
+install_with() { # FORM FOLDER: the installer's exit code
+    local form=$1
+    run_line "$setup" "/S ${form//FOLDER/$(win_path "$2")}"
+}
 
-# Runs the uninstaller the way Add/Remove Programs does, from the entry's
-# QuietUninstallString. It copies itself away and returns at once, so this
-# waits for the original to be gone, the last thing it deletes.
-uninstall_from_entry() { # ENTRY_KEY
-    local command exe
+# Runs the entry's QuietUninstallString as an administrator's script does,
+# and expects its exit code. The work is done once it returns: with 0 the
+# DLL is gone by then. Its own file goes a moment after it has ended.
+uninstall_from_entry() { # ENTRY_KEY [EXPECTED_EXIT_CODE]
+    local command exe plugins rc expected=${2:-0}
     command=$(reg_value "$1" QuietUninstallString)
-    if [[ $command != \"*\"\ /S ]]; then
-        fail "QuietUninstallString in $1: expected '\"<path>\" /S', got '$command'"
-        return 1
-    fi
     exe=${command#\"}
     exe=${exe%%\"*}
+    plugins=${exe%\\uninstall-vorlap.exe}
+    if [ "$command" != "\"$plugins\\uninstall-vorlap.exe\" /S _?=$plugins" ]; then
+        fail "QuietUninstallString in $1: expected '\"<Plugins>\\uninstall-vorlap.exe\" /S _?=<Plugins>', got '$command'"
+        return 1
+    fi
     if [ ! -f "$(unix_path "$exe")" ]; then
         fail "QuietUninstallString names $exe, which does not exist"
         return 1
     fi
-    wine "$exe" /S
+    run_windows_line "$command"
+    rc=$?
+    if [ $rc -ne "$expected" ]; then
+        fail "QuietUninstallString in $1: exit code: expected $expected, got $rc"
+        return 1
+    fi
+    [ "$expected" -eq 0 ] || return 0
+    [ -e "$(unix_path "$plugins")/gen_vorlap.dll" ] &&
+        fail "QuietUninstallString in $1: expected the DLL gone once it returned, got it still there"
     for _ in $(seq 100); do
         [ -f "$(unix_path "$exe")" ] || return 0
         sleep 0.2
     done
-    fail "uninstaller $exe still there 20 s after it started"
+    fail "uninstaller $exe still there 20 s after it returned"
     return 1
 }
 # Runs the uninstaller of FOLDER in place and waits for it: _?= makes it work
@@ -164,13 +199,13 @@ check_entry() { # NAME KEY FOLDER: the entry names FOLDER's uninstaller, and say
     local plugins
     plugins="$(win_path "$3")\\Plugins"
     for pair in \
-        "DisplayName|Vorlap $version (Winamp plug-in)" \
+        "DisplayName|Vorlap $version (Winamp plug-in in $(win_path "$3"))" \
         "DisplayVersion|$version" \
         "Publisher|$dll_company" \
         "DisplayIcon|$plugins\\gen_vorlap.dll,0" \
         "InstallLocation|$plugins" \
         "UninstallString|\"$plugins\\uninstall-vorlap.exe\"" \
-        "QuietUninstallString|\"$plugins\\uninstall-vorlap.exe\" /S"; do
+        "QuietUninstallString|\"$plugins\\uninstall-vorlap.exe\" /S _?=$plugins"; do
         expected=${pair#*|}
         got=$(reg_value "$2" "${pair%%|*}")
         [ "$got" = "$expected" ] || fail "$1: ${pair%%|*} in $2: expected '$expected', got '$got'"
@@ -189,43 +224,78 @@ mkdir -p "$work"
 
 # --- What the built programs say ----------------------------------------------
 version_lines() { wine "$version_info" "$(win_path "$1")" | tr -d '\r'; }
-# The setup and its uninstaller name the DLL's company, and each its own task.
-dll_company=$(version_lines "$dll" | sed -n 's/^CompanyName=//p')
+# The setup and its uninstaller carry the DLL's company, copyright and
+# versions, and each names its own task.
+dll_info=$(version_lines "$dll")
+dll_company=$(sed -n 's/^CompanyName=//p' <<<"$dll_info")
 [ -n "$dll_company" ] || fail "the DLL's version information: expected a CompanyName, got none"
 check_version_info() { # NAME FILE KIND
-    local info line
+    local info line key
     info=$(version_lines "$2")
-    for line in "ProductName=Vorlap" "ProductVersion=$version" "FileVersion=$version" \
-        "fixed ProductVersion=$version.0.0" "FileDescription=Vorlap $version $3: .*" \
-        "CompanyName=$dll_company"; do
+    for key in ProductName ProductVersion FileVersion CompanyName LegalCopyright \
+        "fixed FileVersion" "fixed ProductVersion"; do
+        line=$(grep -m1 "^$key=" <<<"$dll_info")
+        [ -n "$line" ] || fail "the DLL's version information: expected a line '$key=...', got:"$'\n'"$dll_info"
+        grep -qxF "$line" <<<"$info" ||
+            fail "$1 version information: expected the DLL's '$line', got:"$'\n'"$info"
+    done
+    for line in "ProductVersion=$version" "FileDescription=Vorlap $version $3: .*"; do
         grep -qx "$line" <<<"$info" ||
             fail "$1 version information: expected a line '$line', got:"$'\n'"$info"
     done
 }
 check_version_info setup "$setup" setup
-# The finish page, and the end of the title bar on every way out.
+# The setup's and the uninstaller's icon is the DLL's: each image of its
+# icon file is in the program's resources as it is.
+icon_images_in() { # FILE: the count of the icon's images missing from FILE
+    python3 - "$icon" "$1" <<'EOF'
+import struct, sys
+ico = open(sys.argv[1], "rb").read()
+exe = open(sys.argv[2], "rb").read()
+count = struct.unpack_from("<H", ico, 4)[0]
+missing = 0
+for i in range(count):
+    size, offset = struct.unpack_from("<II", ico, 6 + 16 * i + 8)
+    missing += ico[offset:offset + size] not in exe
+print(missing)
+EOF
+}
+check_icon() { # PROGRAM
+    local missing
+    missing=$(icon_images_in "$1")
+    [ "$missing" = 0 ] || fail "the icon of $1: expected every image of $icon, got $missing missing"
+}
+check_icon "$setup"
+# The finish page's texts for a first install and for an upgrade, the
+# folder page's reasons, and the end of the title bar on every way out.
 pages=$(python3 "$nsis_strings" "$setup")
 for text in \
-    "Vorlap starts remembering where you stop listening the next time Winamp starts; that first start restores nothing.\\r\\n\\r\\nIts options are in Winamp's preferences: General Purpose plug-ins, Vorlap, Configure." \
+    "Vorlap starts remembering where you stop listening the next time Winamp starts; that first start restores nothing." \
+    "Vorlap kept the settings of the earlier copy and the place it remembered: the next time Winamp starts, Vorlap puts you back where you stopped listening." \
+    "\$\\r\\n\\r\\nIts options are in Winamp's preferences: General Purpose plug-ins, Vorlap, Configure." \
     "Start Winamp now" \
     '$\winamp.exe' \
     "There is no winamp.exe in this folder: choose the Winamp folder, the one that holds winamp.exe." \
+    "This is a Plugins folder: choose the folder above it, the Winamp folder that holds winamp.exe." \
     ": Completed" ": Cancelled" ": Failed"; do
     grep -qxF "$text" <<<"$pages" ||
         fail "setup pages: expected the text '$text', got:"$'\n'"$pages"
 done
 
 # --- Which folder receives the DLL, and where its entry goes ----------------
-# name | player folder registered in HKCU | /D= folder | folder expected
+# name | player folder registered in HKCU | /D= folder | its form | folder expected
 registered="$work/registered player"
 given="$work/given player"
 rows=(
-    "registered folder|$registered||$registered"
-    "/D= over the registered folder|$registered|$given|$given"
-    "nothing registered, under Program Files|||$program_files"
+    "registered folder|$registered|||$registered"
+    "/D= over the registered folder|$registered|$given|/D=FOLDER|$given"
+    "quoted \"/D=\" over the registered folder|$registered|$given|\"/D=FOLDER\"|$given"
+    "/D=\"quoted\" over the registered folder|$registered|$given|/D=\"FOLDER\"|$given"
+    "quoted \"/D=\" with a backslash after it|$registered|$given|\"/D=FOLDER\\\"|$given"
+    "nothing registered, under Program Files|||/D=FOLDER|$program_files"
 )
 for row in "${rows[@]}"; do
-    IFS='|' read -r name reg_folder d_folder expected <<<"$row"
+    IFS='|' read -r name reg_folder d_folder form expected <<<"$row"
     player_folder "$registered"
     player_folder "$given"
     player_folder "$program_files"
@@ -234,7 +304,11 @@ for row in "${rows[@]}"; do
     if [ -n "$reg_folder" ]; then
         wine reg add "$winamp_key" /ve /d "$(win_path "$reg_folder")" /f >/dev/null
     fi
-    install "$d_folder"
+    if [ -n "$d_folder" ]; then
+        install_with "$form" "$d_folder"
+    else
+        install ""
+    fi
     rc=$?
     if [ $rc -ne 0 ]; then
         fail "$name: installer exit code: expected 0, got $rc"
@@ -266,16 +340,23 @@ wine reg delete "$winamp_key" /f >/dev/null 2>&1
 rm -rf "$registered" "$given"
 
 # --- Refused installs write nothing -------------------------------------------
-# name | /D= folder | whether a player window is up
+# name | /D= folder | its form | whether a player window is up. The player
+# folder registered in HKCU must not receive the DLL either.
 refused="$work/refused player"
 rows=(
-    "the Plugins folder chosen|$refused/Plugins|no"
-    "a folder without the player|$work/no player here|no"
-    "the player running, first install|$refused|yes"
+    "the Plugins folder chosen|$refused/Plugins|/D=FOLDER|no"
+    "a folder without the player|$work/no player here|/D=FOLDER|no"
+    "the player running, first install|$refused|/D=FOLDER|yes"
+    "quoted \"/D=\" without the closing quote|$refused|\"/D=FOLDER|no"
+    "/D=\"quoted\" without the closing quote|$refused|/D=\"FOLDER|no"
+    "/D= with a relative folder|refused player|\"/D=FOLDER\"|no"
+    "/D= with nothing after it||/D=|no"
 )
 for row in "${rows[@]}"; do
-    IFS='|' read -r name d_folder running <<<"$row"
+    IFS='|' read -r name d_folder form running <<<"$row"
     player_folder "$refused"
+    player_folder "$registered"
+    wine reg add "$winamp_key" /ve /d "$(win_path "$registered")" /f >/dev/null
     rm -rf "$work/no player here"
     mkdir -p "$work/no player here"
     drop_entries
@@ -283,10 +364,13 @@ for row in "${rows[@]}"; do
     if [ "$running" = yes ]; then
         start_running_player || continue
     fi
-    install "$d_folder"
+    case $d_folder in
+    /*) install_with "$form" "$d_folder" ;;
+    *) run_line "$setup" "/S ${form//FOLDER/$d_folder}" ;;
+    esac
     rc=$?
     [ "$running" = yes ] && stop_running_player
-    [ $rc -ne 0 ] || fail "$name: installer exit code: expected non-zero, got 0"
+    [ $rc -eq 2 ] || fail "$name: installer exit code: expected 2, got $rc"
     after=$(full_snapshot "$work")
     [ "$after" = "$before" ] ||
         fail "$name: expected nothing written, got:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
@@ -294,7 +378,8 @@ for row in "${rows[@]}"; do
         reg_has_key "$key" && fail "$name: expected no $key, got one"
     done
 done
-rm -rf "$refused" "$work/no player here"
+wine reg delete "$winamp_key" /f >/dev/null 2>&1
+rm -rf "$refused" "$registered" "$given" "$work/no player here"
 
 # NAME D_FOLDER PLAYER_FOLDER: installs (no /D= when D_FOLDER is empty) over
 # an older DLL and expects exit code 0 and the built DLL in its place.
@@ -362,6 +447,7 @@ before=$(snapshot "$folder" | grep -v ' ./Plugins/gen_vorlap.dll$')
 replaces_older_copy "install over an older copy" "$folder" "$folder"
 check_entry "install over an older copy" "$user_entry" "$folder"
 check_version_info "the installed uninstaller" "$folder/Plugins/uninstall-vorlap.exe" uninstaller
+check_icon "$folder/Plugins/uninstall-vorlap.exe"
 
 if [ ! -f "$player" ]; then
     fail "no simulated player at $player: the load steps did not run"
@@ -396,16 +482,32 @@ else
     check_loaded "$folder"
 fi
 
-# A window of the player's class: the uninstaller touches nothing, the user's
-# file included.
+# The plug-in's own files beside each plugin.ini it uses.
+plant_point_files() { # FOLDER (a Plugins folder)
+    printf 'a point' >"$1/vorlap.point"
+    printf 'a point being saved' >"$1/vorlap.point.new"
+}
+expect_point_files() { # NAME FOLDER kept|gone
+    local file
+    for file in vorlap.point vorlap.point.new; do
+        if [ "$3" = kept ] && [ ! -f "$2/$file" ]; then
+            fail "$1: expected $2/$file kept, got it removed"
+        elif [ "$3" = gone ] && [ -e "$2/$file" ]; then
+            fail "$1: expected $2/$file removed, got it kept"
+        fi
+    done
+}
+
+# A window of the player's class: the registered quiet uninstall waits,
+# touches nothing (the user's file included) and says so with exit code 2.
 mkdir -p "$appdata/Winamp/Plugins"
 printf '%s' "$user_ini_before" >"$user_ini"
+plant_point_files "$folder/Plugins"
+plant_point_files "$appdata/Winamp/Plugins"
 before_running=$(full_snapshot "$folder")
 if start_running_player; then
-    uninstall_in_place "$folder"
-    rc=$?
+    uninstall_from_entry "$user_entry" 2
     stop_running_player
-    [ $rc -ne 0 ] || fail "uninstall while the player runs: exit code: expected non-zero, got 0"
     after_running=$(full_snapshot "$folder")
     [ "$after_running" = "$before_running" ] ||
         fail "uninstall while the player runs: expected nothing removed, got:"$'\n'"$(diff <(echo "$before_running") <(echo "$after_running"))"
@@ -415,8 +517,10 @@ if start_running_player; then
         fail "uninstall while the player runs: expected the uninstall entry kept, got it removed"
 fi
 
-# With the user's file: both lose [Vorlap] and keep the rest.
+# With the user's file: both lose [Vorlap] and the point files, and keep the rest.
 uninstall_from_entry "$user_entry"
+expect_point_files "after uninstall" "$folder/Plugins" gone
+expect_point_files "after uninstall" "$appdata/Winamp/Plugins" gone
 after=$(snapshot "$folder")
 [ "$after" = "$before" ] ||
     fail "after uninstall: expected the folder as it was before install, got:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
@@ -438,6 +542,61 @@ cmp -s <(printf '%s' "$ini_after") "$folder/Plugins/plugin.ini" ||
     fail "uninstall without the user's file: plugin.ini: expected $(printf %q "$ini_after"), got $(printf %q "$(cat "$folder/Plugins/plugin.ini")")"
 [ -e "$folder/Plugins/gen_vorlap.dll" ] && fail "uninstall without the user's file: expected the DLL removed, got it kept"
 reg_has_key "$user_entry" && fail "uninstall without the user's file: expected no $user_entry, got one"
+
+# --- Two copies: one for all users under Program Files, one for this user ----
+# Both players share the user's settings folder; each folder's own file and
+# point files are its copy's alone. A file whose only section is [Vorlap]
+# goes with it.
+second="$work/second player"
+only_vorlap=$'[Vorlap]\r\nMode=0\r\n\r\n'
+drop_entries
+for copy in "$program_files" "$second"; do
+    player_folder "$copy"
+    printf '%s' "$ini_before" >"$copy/Plugins/plugin.ini"
+    plant_point_files "$copy/Plugins"
+    install "$copy" || fail "two copies: install into $copy: exit code: expected 0, got $?"
+done
+printf '%s' "$only_vorlap" >"$second/Plugins/plugin.ini"
+mkdir -p "$appdata/Winamp/Plugins"
+printf '%s' "$user_ini_before" >"$user_ini"
+plant_point_files "$appdata/Winamp/Plugins"
+first_key=$(entry_of "$program_files")
+second_key=$(entry_of "$second")
+[ "$first_key" = "$machine_entry" ] ||
+    fail "two copies: Program Files' entry: expected $machine_entry, got '$first_key'"
+[ "$second_key" = "HKCU\\$uninstall_root\\Vorlap 2" ] ||
+    fail "two copies: the second copy's entry: expected HKCU\\$uninstall_root\\Vorlap 2, got '$second_key'"
+check_entry "two copies, the first" "$first_key" "$program_files"
+check_entry "two copies, the second" "$second_key" "$second"
+entries=$(vorlap_entries | sort | tr '\n' ' ')
+[ "$entries" = "HKCU\\$uninstall_root\\Vorlap 2 HKLM\\$uninstall_root\\Vorlap " ] ||
+    fail "two copies: expected two entries, got '$entries'"
+
+# Removing one copy keeps the shared file's section while the other stays.
+uninstall_from_entry "$second_key"
+[ -e "$second/Plugins/plugin.ini" ] &&
+    fail "two copies: expected the second copy's plugin.ini, [Vorlap] only, removed, got $(printf %q "$(cat "$second/Plugins/plugin.ini")")"
+expect_point_files "two copies, the second removed" "$second/Plugins" gone
+cmp -s <(printf '%s' "$user_ini_before") "$user_ini" ||
+    fail "two copies, the second removed: expected the user's plugin.ini untouched, got $(printf %q "$(cat "$user_ini")")"
+expect_point_files "two copies, the second removed" "$appdata/Winamp/Plugins" kept
+cmp -s <(printf '%s' "$ini_before") "$program_files/Plugins/plugin.ini" ||
+    fail "two copies, the second removed: expected the first copy's plugin.ini untouched"
+expect_point_files "two copies, the second removed" "$program_files/Plugins" kept
+reg_has_key "$first_key" || fail "two copies, the second removed: expected $first_key kept, got it removed"
+reg_has_key "$second_key" && fail "two copies, the second removed: expected no $second_key, got one"
+
+# The last copy takes the shared file's section with it.
+uninstall_from_entry "$first_key"
+cmp -s <(printf '%s' "$user_ini_after") "$user_ini" ||
+    fail "two copies, both removed: the user's plugin.ini: expected $(printf %q "$user_ini_after"), got $(printf %q "$(cat "$user_ini")")"
+expect_point_files "two copies, both removed" "$appdata/Winamp/Plugins" gone
+cmp -s <(printf '%s' "$ini_after") "$program_files/Plugins/plugin.ini" ||
+    fail "two copies, both removed: the first copy's plugin.ini: expected $(printf %q "$ini_after"), got $(printf %q "$(cat "$program_files/Plugins/plugin.ini")")"
+expect_point_files "two copies, both removed" "$program_files/Plugins" gone
+entries=$(vorlap_entries)
+[ -z "$entries" ] || fail "two copies, both removed: expected no entries, got '$entries'"
+rm -rf "$second" "$program_files"
 
 if [ $failures -ne 0 ]; then
     echo "$failures failure(s)"

@@ -7,11 +7,15 @@
 //   show TEXT           waits for the dialog showing TEXT, then prints it:
 //                         dialog LEFT TOP WIDTH HEIGHT "CAPTION"   (screen pixels)
 //                         control ID CLASS at=X,Y size=WxH visible=V enabled=E fits=F[ checked=C]
-//                         "TEXT" item fits=F "TEXT"   (a list view's lines, after it)
+//                         "TEXT"
+//                         item fits=F "TEXT"   (a list view's lines, after it)
+//                         shown ID "TEXT"      (what a line with an ellipsis shows)
 //                       at= is in its parent's client area; F is 1 when the
 //                       whole text shows (and the control lies inside its
-//                       parent), 0 when some of it is cut off, - for controls
-//                       that scroll or show no text of their own.
+//                       parent), 0 when some of it is cut off without a sign,
+//                       e when a one-line text shows an ellipsis instead (the
+//                       shown line follows), - for controls that scroll or
+//                       show no text of their own.
 //   click TEXT BUTTON   presses the visible button labelled BUTTON (without its
 //                       "&") in the dialog showing TEXT; fails if it is disabled
 //   set TEXT ID VALUE   types VALUE into the edit box ID of that dialog
@@ -301,11 +305,49 @@ HFONT DialogFont() {
     return font;
 }
 
+// The line a one-line static with an ellipsis style shows, as it draws it.
+std::wstring ShownWithEllipsis(HWND control, const std::wstring& text, int room, UINT format) {
+    std::wstring shown = text + std::wstring(8, L'\0'); // room for the ellipsis
+    RECT rect = {0, 0, room, 1000};
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, DialogFont());
+    DrawTextW(dc, &shown[0], (int)text.size(), &rect, format | DT_MODIFYSTRING);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    shown.resize(wcsnlen(shown.c_str(), shown.size()));
+    return shown;
+}
+
+// A read-only box of several lines shows its whole text when its first line
+// is at the top and its last line lies inside it.
+const char* MultilineEditFits(HWND control) {
+    DWORD_PTR first = 0, last = 0;
+    int length = (int)TextOf(control).size();
+    SendMessageTimeoutW(control, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 5000, &first);
+    if (length == 0) {
+        return "-";
+    }
+    SendMessageTimeoutW(control, EM_POSFROMCHAR, length - 1, 0, SMTO_ABORTIFHUNG, 5000, &last);
+    TEXTMETRICW metrics = {};
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, DialogFont());
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    RECT client = {};
+    GetClientRect(control, &client);
+    int top = (short)HIWORD(last), left = (short)LOWORD(last);
+    bool inside =
+        left >= 0 && left < client.right && top >= 0 && top + metrics.tmHeight <= client.bottom;
+    return first == 0 && last != (DWORD_PTR)-1 && inside ? "1" : "0";
+}
+
 // Whether the whole text shows: measured as the control draws it (wrapped or
 // on one line, with the dialogs' font) inside its client area; and the
 // control inside its parent's client area. "-" for controls that scroll or
-// draw no text of their own.
-const char* Fits(HWND control) {
+// draw no text of their own. A one-line static with an ellipsis style that
+// does not fit sets *shown to what it shows.
+const char* Fits(HWND control, std::wstring* shown) {
     std::wstring kind = ClassOf(control);
     LONG style = GetWindowLongW(control, GWL_STYLE);
     std::wstring text = TextOf(control);
@@ -313,18 +355,26 @@ const char* Fits(HWND control) {
     GetClientRect(control, &client);
     int room = client.right - client.left;
     UINT format = DT_CALCRECT | DT_EXPANDTABS;
+    UINT ellipsis = 0;
     if (kind == L"Static") {
         LONG type = style & SS_TYPEMASK;
         if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) {
             format |= DT_WORDBREAK;
         } else if (type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE) {
             format |= DT_SINGLELINE;
+            LONG mask = style & SS_ELLIPSISMASK;
+            ellipsis = mask == SS_PATHELLIPSIS   ? DT_PATH_ELLIPSIS
+                       : mask == SS_ENDELLIPSIS  ? DT_END_ELLIPSIS
+                       : mask == SS_WORDELLIPSIS ? DT_WORD_ELLIPSIS
+                                                 : 0;
         } else {
             return "-";
         }
         if (style & SS_NOPREFIX) {
             format |= DT_NOPREFIX;
         }
+    } else if (kind == L"Edit" && (style & ES_MULTILINE)) {
+        return MultilineEditFits(control);
     } else if (kind == L"Button") {
         LONG type = style & BS_TYPEMASK;
         format |= DT_SINGLELINE;
@@ -361,7 +411,17 @@ const char* Fits(HWND control) {
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     int height = client.bottom - client.top;
-    return needed.right <= room && needed.bottom <= height ? "1" : "0";
+    if (needed.bottom > height) {
+        return "0";
+    }
+    if (needed.right <= room) {
+        return "1";
+    }
+    if (!ellipsis) {
+        return "0";
+    }
+    *shown = ShownWithEllipsis(control, text, room, (format & ~DT_CALCRECT) | ellipsis);
+    return "e";
 }
 
 // " checked=0" or " checked=1" for a check box, nothing for other controls.
@@ -383,6 +443,7 @@ void Dump(HWND dialog) {
           " " + Quoted(TextOf(dialog)));
     for (HWND child : Descendants(dialog)) {
         std::wstring kind = ClassOf(child);
+        std::wstring shown;
         RECT box = {};
         GetWindowRect(child, &box);
         MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&box), 2);
@@ -390,8 +451,11 @@ void Dump(HWND dialog) {
               " at=" + std::to_string(box.left) + "," + std::to_string(box.top) + " size=" +
               std::to_string(box.right - box.left) + "x" + std::to_string(box.bottom - box.top) +
               " visible=" + (IsWindowVisible(child) ? "1" : "0") +
-              " enabled=" + (IsWindowEnabled(child) ? "1" : "0") + " fits=" + Fits(child) +
+              " enabled=" + (IsWindowEnabled(child) ? "1" : "0") + " fits=" + Fits(child, &shown) +
               Checked(child) + " " + Quoted(TextOf(child)));
+        if (!shown.empty()) {
+            Print("shown " + std::to_string(GetDlgCtrlID(child)) + " " + Quoted(shown));
+        }
         if (kind == L"SysListView32") {
             for (const ListItem& item : ListItems(child)) {
                 Print(std::string("item fits=") + (item.fits ? "1" : "0") + " " +

@@ -4,8 +4,8 @@
 #include <stdio.h>
 #include <windows.h>
 
-static const wchar_t* const kKeys[] = {L"ProductName", L"ProductVersion", L"FileVersion",
-                                       L"FileDescription", L"CompanyName"};
+static const wchar_t* const kKeys[] = {L"ProductName",     L"ProductVersion", L"FileVersion",
+                                       L"FileDescription", L"CompanyName",    L"LegalCopyright"};
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
