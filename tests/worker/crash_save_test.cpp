@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "gen_vorlap/resource.h"
 #include "worker_checks.h"
 
 namespace {
@@ -153,40 +154,169 @@ TEST(CrashWhileSaving, EveryStepLeavesTheSharedFileAndAPointToRestore) {
     }
 }
 
+// One crash on the player's thread: at its n-th file call (from 1), which
+// must be the one named.
+struct HostCrash {
+    int call;
+    const char* moment;
+    const char* name;
+};
+
+struct CrashAndNext {
+    std::string name;
+    PlayerRun crashed, next;
+};
+
+// The other plug-ins' values, blanks around them dropped as a read drops
+// them: the profile functions lay a file out anew when they write it, but
+// keep every value.
+IniKeys ReadValues(const std::string& iniText, const std::string& section) {
+    IniKeys keys = IniSection(iniText, section);
+    for (auto& key : keys) {
+        const size_t begin = key.second.find_first_not_of(' ');
+        const size_t end = key.second.find_last_not_of(' ');
+        key.second = begin == std::string::npos ? "" : key.second.substr(begin, end - begin + 1);
+    }
+    return keys;
+}
+
+void ExpectOtherSectionsKept(const std::string& iniText) {
+    EXPECT_EQ(ReadValues(iniText, "gen_other"), IniKeys({{"Volume", "7"}})) << iniText;
+    EXPECT_EQ(ReadValues(iniText, "gen_after"),
+              IniKeys({{"Name", "\"quoted\""}, {"Last", "a line without its end"}}))
+        << iniText;
+}
+
+// Each case ends the scenario's player at that call, then starts the player
+// again in the same folder with nextLines; both ran as they should and the
+// next start restored without a refusal. prepare, when given, changes each
+// crash's setup.
+std::vector<CrashAndNext> RunHostCrashes(const std::string& scenario,
+                                         const std::vector<HostCrash>& cases,
+                                         const std::vector<std::string>& lines,
+                                         const std::vector<std::string>& nextLines,
+                                         void (*prepare)(PlayerSetup*) = nullptr) {
+    std::vector<PlayerSetup> crashes, nexts;
+    std::vector<CrashAndNext> runs;
+    for (const HostCrash& c : cases) {
+        const std::string name =
+            scenario + "-" + c.name + "-" + std::to_string(c.call) + "-" + c.moment;
+        std::vector<std::string> script = {"files watch", "crash-at " + std::to_string(c.call) +
+                                                              " " + c.moment + " host"};
+        script.insert(script.end(), lines.begin(), lines.end());
+        crashes.push_back(CrashSetup(name, script));
+        if (prepare) {
+            prepare(&crashes.back());
+        }
+        nexts.push_back(NextStart(name));
+        nexts.back().script.insert(nexts.back().script.begin(), nextLines.begin(), nextLines.end());
+        runs.push_back({name, {}, {}});
+    }
+    const std::vector<PlayerRun> crashed = RunPlayers(crashes);
+    const std::vector<PlayerRun> next = RunPlayers(nexts);
+    for (size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE(runs[n].name);
+        runs[n].crashed = crashed[n];
+        runs[n].next = next[n];
+        const PlayerRun& run = crashed[n];
+        EXPECT_EQ(run.exitCode, 99) << Story(run);
+        const PlayerEvent* crash = run.First("crash");
+        if (crash == nullptr) {
+            ADD_FAILURE() << "expected the crash" << Story(run);
+            continue;
+        }
+        EXPECT_EQ(crash->Field("name"), cases[n].name) << Story(run);
+        EXPECT_EQ(crash->Field("thread"), "host") << Story(run);
+        EXPECT_EQ(next[n].exitCode, 0) << Story(next[n]);
+        EXPECT_FALSE(Refused(next[n])) << Story(next[n]);
+    }
+    return runs;
+}
+
+bool InsideTheProfileWrite(const HostCrash& c) {
+    return std::string(c.name) == "WritePrivateProfileSectionA" &&
+           std::string(c.moment) == "inside";
+}
+
+// The next start went to a point the crashed session polled.
+void ExpectAPointOfTheSession(const CrashAndNext& runs) {
+    const std::vector<int> points = PointsSeen(runs.crashed);
+    const int seek = RestoredSeek(runs.next);
+    EXPECT_NE(std::find(points.begin() + 1, points.end(), seek), points.end())
+        << "expected a point of the session, got " << seek << Story(runs.next);
+}
+
 // A crash in quit: inside its write of plugin.ini (which the profile
 // functions cut to nothing first, as for any plug-in) or before it removes
 // the point file. The point file still holds the session's last save.
 TEST(CrashWhileSaving, QuitsStepsLoseNoPoint) {
-    const std::vector<CrashCase> cases = {
-        {9, "before"}, {9, "inside"}, {9, "after"}, {10, "before"}, {10, "after"}};
-    std::vector<PlayerSetup> crashes;
-    for (const CrashCase& c : cases) {
-        // The player's thread makes quit's two calls alone.
-        crashes.push_back(CrashSetup(
-            CaseName(c),
-            {"files watch", "crash-at " + std::to_string(c.step - 8) + " " + c.moment + " host",
-             "quit-on U104 2"}));
+    const char* const write = "WritePrivateProfileSectionA";
+    const std::vector<HostCrash> cases = {{1, "before", write},
+                                          {1, "inside", write},
+                                          {1, "after", write},
+                                          {2, "before", "DeleteFileA"},
+                                          {2, "after", "DeleteFileA"}};
+    // The player's thread makes quit's two calls alone.
+    for (const CrashAndNext& runs : RunHostCrashes("quit", cases, {"quit-on U104 2"}, {})) {
+        SCOPED_TRACE(runs.name);
+        ExpectAPointOfTheSession(runs);
     }
-    const std::vector<PlayerRun> crashed = RunPlayers(crashes);
-    std::vector<PlayerSetup> nexts;
-    for (const CrashCase& c : cases) {
-        nexts.push_back(NextStart(CaseName(c)));
+}
+
+// A crash in OK's write of a changed option and the point file's removal
+// after it, while the music plays: the point file outlives the write, so the
+// next start finds the session's point; the other plug-ins' values are lost
+// only inside the write itself, as for any plug-in's write of the file.
+TEST(CrashWhileSaving, OksStepsLoseNoPoint) {
+    const char* const write = "WritePrivateProfileSectionA";
+    const std::vector<HostCrash> cases = {{1, "before", write},
+                                          {1, "inside", write},
+                                          {1, "after", write},
+                                          {2, "before", "DeleteFileA"},
+                                          {2, "after", "DeleteFileA"}};
+    std::vector<std::string> lines = ConfirmLines(2500, {IDC_FADE_IN});
+    lines.push_back("quit 8000");
+    const std::vector<CrashAndNext> runs = RunHostCrashes("ok", cases, lines, {});
+    for (size_t n = 0; n < runs.size(); ++n) {
+        SCOPED_TRACE(runs[n].name);
+        ExpectAPointOfTheSession(runs[n]);
+        if (!InsideTheProfileWrite(cases[n])) {
+            ExpectOtherSectionsKept(runs[n].crashed.ini);
+        }
     }
-    const std::vector<PlayerRun> next = RunPlayers(nexts);
-    for (size_t n = 0; n < cases.size(); ++n) {
-        SCOPED_TRACE(CaseName(cases[n]));
-        const PlayerRun& run = crashed[n];
-        ASSERT_EQ(run.exitCode, 99) << Story(run);
-        const PlayerEvent* crash = run.First("crash");
-        ASSERT_NE(crash, nullptr) << Story(run);
-        EXPECT_EQ(crash->Field("name"), kSteps[cases[n].step - 1]) << Story(run);
-        EXPECT_EQ(crash->Field("thread"), "host") << Story(run);
-        const std::vector<int> points = PointsSeen(run);
-        const PlayerRun& again = next[n];
-        ASSERT_EQ(again.exitCode, 0) << Story(again);
-        EXPECT_FALSE(Refused(again)) << Story(again);
-        EXPECT_NE(std::find(points.begin() + 1, points.end(), RestoredSeek(again)), points.end())
-            << "expected a point of the session, got " << RestoredSeek(again) << Story(again);
+}
+
+// The settings folder's own file for the section's move at init, beside the
+// other plug-ins' sections.
+void PrepareMove(PlayerSetup* setup) {
+    setup->folders = {"Settings", "Settings\\Plugins"};
+    setup->files = {{"Settings\\Plugins\\plugin.ini", std::string(kBefore) + kAfter}};
+}
+
+// A crash in init's copy of the section into the settings folder: the file
+// beside the player stays as it was, and the next start copies it again or
+// finds the copy, and goes to the stored point.
+TEST(CrashWhileSaving, TheMovesStepLosesNoPoint) {
+    const char* const write = "WritePrivateProfileSectionA";
+    const std::vector<HostCrash> cases = {
+        {1, "before", write}, {1, "inside", write}, {1, "after", write}};
+    const std::vector<std::string> folder = {"settings-folder in Settings"};
+    std::vector<std::string> lines = folder;
+    lines.push_back("quit 3000");
+    const std::vector<CrashAndNext> runs =
+        RunHostCrashes("move", cases, lines, folder, PrepareMove);
+    const std::string beside = CrashSetup("move", {}).ini;
+    for (size_t n = 0; n < runs.size(); ++n) {
+        SCOPED_TRACE(runs[n].name);
+        EXPECT_EQ(runs[n].crashed.ini, beside) << "expected the file beside the player as it was";
+        EXPECT_EQ(RestoredSeek(runs[n].next), StoredMark().seek) << Story(runs[n].next);
+        const std::string settings = RunFile(runs[n].next, "Settings\\Plugins\\plugin.ini");
+        EXPECT_NE(IniValue(settings, "Seek of File"), "<none>")
+            << "expected the section in the settings folder after the next start\n"
+            << settings;
+        if (!InsideTheProfileWrite(cases[n])) {
+            ExpectOtherSectionsKept(settings);
+        }
     }
 }
 

@@ -65,6 +65,8 @@ void CheckRun(const CounterCase& c, const PlayerRun& run) {
     size_t nextStep = 1;
     for (size_t k = steps[0].eventIndex; k < firstPoll; ++k) {
         const PlayerEvent& event = run.events[k];
+        // The timeout the DLL asked for, as its call passed it: the DLL's own
+        // figure, not a time measured on the machine.
         if (event.event == "timed-wait" && event.Field("thread") == worker) {
             EXPECT_LE(event.Number("ms"), kPause)
                 << "expected no wait longer than a step's " << kPause << " ms, got "
