@@ -54,8 +54,9 @@ struct PlaybackMark {
 //   newest point). The player's thread reads it at init before the worker
 //   runs and at quit once the worker has ended. The 2 KB song name and file
 //   are not written whole; what makes them safe is that the two threads
-//   never touch them at the same time. After a stop that gave up on a player that stopped
-//   answering, the worker is still waiting for that answer, and it copies
-//   into the mark only once it comes.
+//   never touch them at the same time (the dialog's write of a changed
+//   option holds the worker's gate). After a stop that gave up on a player
+//   that stopped answering, the worker is still waiting for that answer, and
+//   it copies into the mark only once it comes.
 extern PluginSettings g_pluginSettings;
 extern PlaybackMark g_playbackMark;

@@ -64,20 +64,6 @@ void ReadIniString(const char* section, const char* key, const char* defaultValu
     }
 }
 
-int32_t ReadIniInt(const char* section, const char* key, int32_t defaultValue) {
-    char text[kIniValueSize];
-    ReadIniString(section, key, "", text);
-    int32_t value;
-    if (!ParseIniInt(text, &value)) {
-        return defaultValue;
-    }
-    return value;
-}
-
-uint8_t ReadIniBool(const char* section, const char* key, uint8_t defaultValue) {
-    return ReadIniInt(section, key, defaultValue ? 1 : 0) != 0 ? 1 : 0;
-}
-
 void WriteIniString(const char* section, const char* key, const char* value) {
     char stored[kIniValueSize + 2];
     if (!QuoteIniValue(value, stored, sizeof(stored))) {
@@ -97,11 +83,12 @@ void WriteIniBool(const char* section, const char* key, uint8_t flag) {
 }
 
 // A key's value text as a store holds it, "" when missing; source is the
-// store's own (0 for the settings file, a section text for the point file).
+// store's own (a section's name in the settings file, or a section text for
+// the point file).
 typedef void (*ValueReader)(const void* source, const char* key, char* value);
 
-static void ReadProfileValue(const void*, const char* key, char* value) {
-    ReadIniString(kSettingsSection, key, "", value);
+static void ReadProfileValue(const void* section, const char* key, char* value) {
+    ReadIniString((const char*)section, key, "", value);
 }
 
 static void ReadSectionTextValue(const void* source, const char* key, char* value) {
@@ -122,6 +109,14 @@ static int32_t IntValue(ValueReader read, const void* source, const char* key,
 static uint8_t FlagValue(ValueReader read, const void* source, const char* key,
                          uint8_t defaultValue) {
     return IntValue(read, source, key, defaultValue ? 1 : 0) != 0 ? 1 : 0;
+}
+
+int32_t ReadIniInt(const char* section, const char* key, int32_t defaultValue) {
+    return IntValue(ReadProfileValue, section, key, defaultValue);
+}
+
+uint8_t ReadIniBool(const char* section, const char* key, uint8_t defaultValue) {
+    return FlagValue(ReadProfileValue, section, key, defaultValue);
 }
 
 static void LoadValues(ValueReader read, const void* source) {
@@ -155,7 +150,7 @@ static void KeepKnownSection(const char* text) {
 }
 
 bool LoadSettings() {
-    LoadValues(ReadProfileValue, 0);
+    LoadValues(ReadProfileValue, kSettingsSection);
     // A cut-off answer still counts its bytes: a short buffer says whether
     // the section has a line, and the known text is taken from it whole.
     char lines[kSectionTextSize];

@@ -1,5 +1,6 @@
 #include "harness/run_reading.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -146,4 +147,31 @@ std::vector<PlayerRun> RunPlayers(const std::vector<PlayerSetup>& setups, bool a
         thread.join();
     }
     return runs;
+}
+
+const char kRefusedBox[] = "Playlist changed, plugin disabled.";
+
+int RefusalBoxes(const PlayerRun& run) {
+    int count = 0;
+    for (const BoxSeen& box : run.boxes) {
+        count += box.text == kRefusedBox ? 1 : 0;
+    }
+    return count;
+}
+
+std::vector<SavedSection> SavedSections(const PlayerRun& run) {
+    std::vector<SavedSection> saved;
+    for (size_t i = 0; i < run.events.size(); ++i) {
+        const PlayerEvent& event = run.events[i];
+        const bool section = event.event == "ini-write";
+        if (!section && !(event.event == "file-call" && event.Field("name") == "WriteFile")) {
+            continue;
+        }
+        // A point file's lines end in CR LF; its header stays a line of it.
+        std::string lines = section ? event.Field("lines") : event.Field("text");
+        lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+        const bool worker = event.Field(section ? "from" : "thread") == "other";
+        saved.push_back(SavedSection{i, worker, lines});
+    }
+    return saved;
 }

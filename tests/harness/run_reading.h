@@ -31,6 +31,22 @@ std::vector<long> CreatedThreads(const PlayerRun& run);
 // The place of the line that logs the end of that thread; events.size() if none.
 size_t ThreadEndIndex(const PlayerRun& run, long thread);
 
+// The message box of a refused restore, and how many of them the plug-in
+// showed.
+extern const char kRefusedBox[];
+int RefusalBoxes(const PlayerRun& run);
+
+// A write of the plug-in's section as the player logged it: a whole-section
+// write of the shared file ("calls watch") or a point file the plug-in wrote
+// ("files watch").
+struct SavedSection {
+    size_t eventIndex;
+    bool fromWorker;   // from a thread other than the player's
+    std::string lines; // the "key=value" lines, joined by '\n'
+};
+// Every such write, in log order.
+std::vector<SavedSection> SavedSections(const PlayerRun& run);
+
 // The player's log, for failure messages.
 std::string Story(const PlayerRun& run);
 

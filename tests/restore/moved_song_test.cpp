@@ -14,8 +14,6 @@
 
 namespace {
 
-const char kRefusedBox[] = "Playlist changed, plugin disabled.";
-
 // The player's library: entry i of Playlist({i}) is "Some Artist - <name>"
 // with file kFiles[i].
 const char* const kNames[] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
@@ -56,14 +54,6 @@ IniKeys Without(IniKeys keys, const std::string& key) {
                               [&](const auto& entry) { return entry.first == key; }),
                keys.end());
     return keys;
-}
-
-int RefusalBoxes(const PlayerRun& run) {
-    int count = 0;
-    for (const BoxSeen& box : run.boxes) {
-        count += box.text == kRefusedBox ? 1 : 0;
-    }
-    return count;
 }
 
 // Before each start the player stands on entry 1, playing, 12 s in: a
@@ -307,15 +297,9 @@ TEST(MovedSong, APointIsNeverStoredWithAnotherEntrysFile) {
         ASSERT_EQ(run.exitCode, 0) << run.LogText();
         ASSERT_EQ(RefusalBoxes(run), 0) << run.LogText();
         int fromWorker = 0;
-        for (size_t at : IndexesWhere(run, [](const PlayerEvent& e) {
-                 return e.event == "ini-write" ||
-                        (e.event == "file-call" && e.Field("name") == "WriteFile");
-             })) {
-            const PlayerEvent& write = run.events[at];
-            std::string lines = write.Field("lines") + write.Field("text");
-            for (size_t cr = lines.find('\r'); cr != std::string::npos; cr = lines.find('\r')) {
-                lines.erase(cr, 1);
-            }
+        for (const SavedSection& saved : SavedSections(run)) {
+            const PlayerEvent& write = run.events[saved.eventIndex];
+            const std::string& lines = saved.lines;
             const std::string point = KeyInLines(lines, "Playlist Position") + "|" +
                                       KeyInLines(lines, "Last Song Name") + "|" +
                                       KeyInLines(lines, "Last File");

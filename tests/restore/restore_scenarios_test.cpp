@@ -15,7 +15,6 @@ namespace {
 
 const int kAnyPosition = INT_MIN;
 const char kMixerBox[] = "Mixer not found!";
-const char kRefusedBox[] = "Playlist changed, plugin disabled.";
 
 struct RestoreCase {
     std::string name;

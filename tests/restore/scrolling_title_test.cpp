@@ -11,7 +11,6 @@
 
 namespace {
 
-const char kRefusedBox[] = "Playlist changed, plugin disabled.";
 const char kBravo[] = "2. Bravo Long Name For Scrolling";
 
 std::vector<std::string> Playlist() {
@@ -53,38 +52,22 @@ struct NameWrite {
     std::string name; // "Last Song Name" as written; "<none>" without the key
 };
 
-// Every whole-section write the player logged ("calls watch") and every
-// point file the worker wrote ("files watch"), in log order.
+// "Last Song Name" in every write of the section and every point file
+// written, in log order.
 std::vector<NameWrite> NameWrites(const PlayerRun& run) {
     const std::string key = "Last Song Name=";
     std::vector<NameWrite> writes;
-    for (size_t i : IndexesWhere(run, [](const PlayerEvent& e) {
-             return e.event == "ini-write" ||
-                    (e.event == "file-call" && e.Field("name") == "WriteFile");
-         })) {
-        const PlayerEvent& event = run.events[i];
-        std::string lines = "\n" + event.Field("lines") + event.Field("text") + "\n";
-        for (size_t cr = lines.find('\r'); cr != std::string::npos; cr = lines.find('\r')) {
-            lines.erase(cr, 1);
-        }
+    for (const SavedSection& saved : SavedSections(run)) {
+        const std::string lines = "\n" + saved.lines + "\n";
         size_t at = lines.find("\n" + key);
         std::string name = "<none>";
         if (at != std::string::npos) {
             at += 1 + key.size();
             name = lines.substr(at, lines.find('\n', at) - at);
         }
-        const bool worker = event.Field("from") == "other" || event.Field("thread") == "other";
-        writes.push_back(NameWrite{i, worker, name});
+        writes.push_back(NameWrite{saved.eventIndex, saved.fromWorker, name});
     }
     return writes;
-}
-
-int RefusalBoxes(const PlayerRun& run) {
-    int count = 0;
-    for (const BoxSeen& box : run.boxes) {
-        count += box.text == kRefusedBox ? 1 : 0;
-    }
-    return count;
 }
 
 // A restore of entry index, playing at 5 s, saved while playing, with the

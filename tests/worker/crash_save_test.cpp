@@ -64,15 +64,6 @@ int RestoredSeek(const PlayerRun& run) {
     return -1;
 }
 
-bool Refused(const PlayerRun& run) {
-    for (const BoxSeen& box : run.boxes) {
-        if (box.text == "Playlist changed, plugin disabled.") {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The worker's positions in poll order, the stored one first.
 std::vector<int> PointsSeen(const PlayerRun& run) {
     std::vector<int> points = {StoredMark().seek};
@@ -140,7 +131,7 @@ TEST(CrashWhileSaving, EveryStepLeavesTheSharedFileAndAPointToRestore) {
         const int expected = SaveDone(c) ? points[save] : points[save - 1];
         const PlayerRun& again = next[n];
         ASSERT_EQ(again.exitCode, 0) << Story(again);
-        EXPECT_FALSE(Refused(again)) << Story(again);
+        EXPECT_FALSE(RefusalBoxes(again) > 0) << Story(again);
         EXPECT_EQ(RestoredSeek(again), expected)
             << "expected the next start at the last point a save finished" << Story(again);
         // The profile functions lay the file out anew at quit's write, but
@@ -228,7 +219,7 @@ std::vector<CrashAndNext> RunHostCrashes(const std::string& scenario,
         EXPECT_EQ(crash->Field("name"), cases[n].name) << Story(run);
         EXPECT_EQ(crash->Field("thread"), "host") << Story(run);
         EXPECT_EQ(next[n].exitCode, 0) << Story(next[n]);
-        EXPECT_FALSE(Refused(next[n])) << Story(next[n]);
+        EXPECT_FALSE(RefusalBoxes(next[n]) > 0) << Story(next[n]);
     }
     return runs;
 }
@@ -377,7 +368,7 @@ TEST(CrashWhileSaving, AFailedQuitWriteKeepsThePointFile) {
     ASSERT_TRUE(RunFileThere(run, kPoint)) << Story(run);
     const PlayerRun again = RunPlayer(NextStart("quit-fail"));
     ASSERT_EQ(again.exitCode, 0) << Story(again);
-    EXPECT_FALSE(Refused(again)) << Story(again);
+    EXPECT_FALSE(RefusalBoxes(again) > 0) << Story(again);
     const std::vector<int> points = PointsSeen(run);
     EXPECT_NE(std::find(points.begin() + 1, points.end(), RestoredSeek(again)), points.end())
         << "expected a point of the session, got " << RestoredSeek(again) << Story(again);
