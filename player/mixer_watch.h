@@ -20,3 +20,8 @@ bool WatchMixerCalls(HMODULE plugin, MixerWatch mode);
 // waits inside the call until ReleaseVolumeStep.
 void HoldVolumeStep(int n, DWORD hostThread);
 void ReleaseVolumeStep();
+
+// From then on the n-th volume write from a thread other than hostThread
+// (a step of the worker's fade) ends the process once it has returned, as a
+// crash there would.
+void KillAtVolumeStep(int n, DWORD hostThread);

@@ -68,6 +68,9 @@ static void InstallWatches() {
     if (script.holdVolumeStep) {
         HoldVolumeStep(script.holdVolumeStep, s.hostThread);
     }
+    if (script.killAtVolume) {
+        KillAtVolumeStep(script.killAtVolume, s.hostThread);
+    }
     // Last, so that a crash before a call comes before any other watch's line.
     if (script.fileWatch.log || script.fileWatch.crashAt || script.fileWatch.failAt) {
         LogEvent("file-watch", Installed(WatchFileCalls(s.module, s.hostThread, script.fileWatch)));

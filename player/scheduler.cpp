@@ -7,6 +7,7 @@
 #include "player/held_answer.h"
 #include "player/host_messages.h"
 #include "player/log.h"
+#include "player/outside_faults.h"
 #include "player/playback.h"
 #include "player/player_window.h"
 #include "player/plugin_loader.h"
@@ -89,6 +90,12 @@ void RunAction(const ScriptAction& action) {
         OpenPreferences(g_session.window);
     } else if (action.verb == "release") {
         ReleaseHeldAnswer();
+    } else if (action.verb == "kill") {
+        CrashNow("name=kill line=" + std::to_string(action.line));
+    } else if (action.verb == "hold-file") {
+        HoldFileOpen(action.arg);
+    } else if (action.verb == "read-only") {
+        MakeFileReadOnly(action.arg);
     }
 }
 
@@ -106,6 +113,11 @@ static void CALLBACK OnScheduleTick(HWND, UINT, UINT_PTR, DWORD) {
         --g_schedule.actionDepth;
     }
     if (!s.quitDue && g_schedule.actionDepth == 0 && Now() - s.initReturnedAt >= s.script.quitAt) {
+        s.quitDue = true;
+    }
+    if (!s.quitDue && g_schedule.actionDepth == 0 && !s.script.quitWhen.empty() &&
+        GetFileAttributesA((s.folder + s.script.quitWhen).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        LogEvent("quit-when", "path=" + Quote(s.script.quitWhen));
         s.quitDue = true;
     }
 }

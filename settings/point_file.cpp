@@ -39,15 +39,15 @@ bool ReadPointFile(const char* path, char* sectionText, size_t size) {
     return read && length < sizeof(bytes) && ParsePointText(bytes, length, sectionText, size);
 }
 
-static bool Exists(const char* path) {
+bool PointFileThere(const char* path) {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 void RemovePointFile(const char* path, const char* copyPath) {
-    if (Exists(path)) {
+    if (PointFileThere(path)) {
         DeleteFileA(path);
     }
-    if (Exists(copyPath)) {
+    if (PointFileThere(copyPath)) {
         DeleteFileA(copyPath);
     }
 }

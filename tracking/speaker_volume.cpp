@@ -136,3 +136,16 @@ void CloseSpeakerVolume() {
 uint32_t StartupVolume() {
     return g_speakerVolume.startup;
 }
+
+bool HasSpeakerVolume() {
+    return g_speakerVolume.available != 0;
+}
+
+void PutBackListenersVolume(uint32_t volume) {
+    SpeakerVolume& v = g_speakerVolume;
+    if (!v.available) {
+        return;
+    }
+    SetSpeakerVolume(volume);
+    v.startup = volume;
+}

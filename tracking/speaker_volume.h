@@ -25,3 +25,10 @@ void SetSpeakerVolume(uint32_t value);
 void PutBackStartupVolume();
 void CloseSpeakerVolume();
 uint32_t StartupVolume();
+// Whether there is a speakers volume to set.
+bool HasSpeakerVolume();
+// Sets the speakers to the listener's volume a crash in the last session's
+// fade left unrestored (on Vista and later Windows keeps the player's
+// volume across runs, so the level the crash left is what init read), and
+// takes it as the startup volume that the fade ends at.
+void PutBackListenersVolume(uint32_t volume);

@@ -4,6 +4,7 @@
 
 #include "host/song_file.h"
 #include "host/song_name.h"
+#include "settings/session_marks.h"
 #include "settings/settings_file.h"
 #include "host/host_player.h"
 #include "tracking/fade_clock.h"
@@ -180,8 +181,13 @@ static void RunFade(HANDLE stop) {
             return;
         }
         SetSpeakerVolume(g_fadeRamp.level * StartupVolume() / 100);
-        UnlockGate();
         const bool finished = g_fadeRamp.level >= 100;
+        if (finished) {
+            // The speakers stand at the listener's volume again: a crash from
+            // here on has nothing to put back.
+            EndFadeMark();
+        }
+        UnlockGate();
         if (!finished) {
             g_fadeRamp.level += 1;
         }
@@ -228,6 +234,24 @@ static void TrackOnce(HANDLE stop) {
     UnlockGate();
 }
 
+// The fade's end and a restore the session has outlived change what the
+// files say of the session whatever the save method: the point file takes
+// them then, if the cycle's own save has not, beside the point it holds.
+static void SaveSessionLines(HANDLE stop) {
+    if (RestoreMarkExpired()) {
+        if (!EnterGate()) {
+            return;
+        }
+        EndRestoreMark();
+        UnlockGate();
+    }
+    if (!SessionLinesChanged() || Stopping(stop) || !EnterGate()) {
+        return;
+    }
+    SaveSessionLines();
+    UnlockGate();
+}
+
 static DWORD WINAPI TrackerMain(void* parameter) {
     HANDLE stop = (HANDLE)parameter;
     if (g_fadeRamp.active) {
@@ -238,6 +262,7 @@ static DWORD WINAPI TrackerMain(void* parameter) {
         if (g_pluginSettings.Enabled) {
             TrackOnce(stop);
         }
+        SaveSessionLines(stop);
         if (!Rest(stop, kTrackingPeriod)) {
             break;
         }

@@ -145,7 +145,13 @@ TEST_F(SettingsFile, SaveWritesEveryKeyInOrder) {
         "Last Song Name=\"'8. Song'\"",
         "Last File=\"'C:\\Music\\8. Song.mp3'\"",
     };
-    EXPECT_EQ(expected, FileLines()) << "file:\n" << FileText();
+    std::vector<std::string> lines = FileLines();
+    // The order mark comes last, a new one at every write.
+    ASSERT_EQ(lines.size(), expected.size() + 1) << "file:\n" << FileText();
+    EXPECT_EQ(lines.back().rfind("Save Mark=", 0), 0u) << lines.back();
+    EXPECT_GT(lines.back().size(), std::string("Save Mark=").size()) << lines.back();
+    lines.pop_back();
+    EXPECT_EQ(expected, lines) << "file:\n" << FileText();
 }
 
 TEST_F(SettingsFile, EveryKeyRoundTrips) {
@@ -411,6 +417,16 @@ std::vector<std::string> KeyNames(const std::vector<std::pair<std::string, std::
 
 // The writes a save used to make, one profile call per key: the nine keys,
 // then the song name and the file.
+// The text without the order mark's line, which a write of the whole section
+// adds after the eleven keys, with a new value each time.
+std::string WithoutSaveMark(const std::string& text) {
+    const size_t at = text.find("\r\nSave Mark=");
+    if (at == std::string::npos) {
+        return text;
+    }
+    return text.substr(0, at) + text.substr(text.find("\r\n", at + 2));
+}
+
 void SaveKeyByKey(const char* songName) {
     const char* s = kSettingsSection;
     const PluginSettings& settings = g_pluginSettings;
@@ -505,8 +521,11 @@ TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
                 WriteFile(start.text);
             }
             SaveSettings(v.name.c_str());
-            const std::string bySection = FileText();
-            const auto bySectionRaw = RawSection();
+            const std::string bySection = WithoutSaveMark(FileText());
+            auto bySectionRaw = RawSection();
+            ASSERT_FALSE(bySectionRaw.empty()) << where;
+            EXPECT_EQ(bySectionRaw.back().first, "Save Mark") << where;
+            bySectionRaw.pop_back();
 
             if (start.sameBytes) {
                 EXPECT_EQ(byKey, bySection) << where;

@@ -145,6 +145,10 @@ TEST(CrashWhileSaving, EveryStepLeavesTheSharedFileAndAPointToRestore) {
     }
 }
 
+// The player's thread's file calls at init: the point file that notes the
+// restore before it begins, written as every save writes it.
+const int kInitCalls = kStepsPerSave;
+
 // One crash on the player's thread: at its n-th file call (from 1), which
 // must be the one named.
 struct HostCrash {
@@ -242,11 +246,11 @@ void ExpectAPointOfTheSession(const CrashAndNext& runs) {
 // the point file. The point file still holds the session's last save.
 TEST(CrashWhileSaving, QuitsStepsLoseNoPoint) {
     const char* const write = "WritePrivateProfileSectionA";
-    const std::vector<HostCrash> cases = {{1, "before", write},
-                                          {1, "inside", write},
-                                          {1, "after", write},
-                                          {2, "before", "DeleteFileA"},
-                                          {2, "after", "DeleteFileA"}};
+    const std::vector<HostCrash> cases = {{kInitCalls + 1, "before", write},
+                                          {kInitCalls + 1, "inside", write},
+                                          {kInitCalls + 1, "after", write},
+                                          {kInitCalls + 2, "before", "DeleteFileA"},
+                                          {kInitCalls + 2, "after", "DeleteFileA"}};
     // The player's thread makes quit's two calls alone.
     for (const CrashAndNext& runs : RunHostCrashes("quit", cases, {"quit-on U104 2"}, {})) {
         SCOPED_TRACE(runs.name);
@@ -260,11 +264,11 @@ TEST(CrashWhileSaving, QuitsStepsLoseNoPoint) {
 // only inside the write itself, as for any plug-in's write of the file.
 TEST(CrashWhileSaving, OksStepsLoseNoPoint) {
     const char* const write = "WritePrivateProfileSectionA";
-    const std::vector<HostCrash> cases = {{1, "before", write},
-                                          {1, "inside", write},
-                                          {1, "after", write},
-                                          {2, "before", "DeleteFileA"},
-                                          {2, "after", "DeleteFileA"}};
+    const std::vector<HostCrash> cases = {{kInitCalls + 1, "before", write},
+                                          {kInitCalls + 1, "inside", write},
+                                          {kInitCalls + 1, "after", write},
+                                          {kInitCalls + 2, "before", "DeleteFileA"},
+                                          {kInitCalls + 2, "after", "DeleteFileA"}};
     std::vector<std::string> lines = ConfirmLines(2500, {IDC_FADE_IN});
     lines.push_back("quit 8000");
     const std::vector<CrashAndNext> runs = RunHostCrashes("ok", cases, lines, {});
@@ -337,10 +341,10 @@ TEST(CrashWhileSaving, CleanQuitKeepsOtherWritesAndItsOwnPoint) {
 // A save that failed (a copy that could not be made) is made again by the
 // next cycle, although nothing moved in between.
 TEST(CrashWhileSaving, AFailedSaveIsRepeated) {
-    PlayerSetup setup = CrashSetup("fail", {"files watch", "file-fail 1 other", "quit-on U104 3"});
-    // Restored paused from a number in another form: the first cycle has a
-    // section to write, and every poll after it sees the same point, so only
-    // the failure makes the second cycle write.
+    PlayerSetup setup = CrashSetup("fail", {"files watch", "file-fail 1 host", "quit-on U104 3"});
+    // Restored paused: init's note of the restore has a section to write,
+    // and every poll after it sees the same point, so only the failure makes
+    // the first cycle write.
     setup.ini = kBefore +
                 VorlapIni(RestoringKeys({{"Winamp Status", "3"}, {"Seek of File", "$1388"}})) +
                 kAfter;
@@ -351,15 +355,16 @@ TEST(CrashWhileSaving, AFailedSaveIsRepeated) {
     for (const PlayerEvent& call : run.All("file-call")) {
         moves += call.Field("name") == "MoveFileExA" && call.Field("thread") == "other" ? 1 : 0;
     }
-    EXPECT_EQ(moves, 1) << "expected the second cycle alone to put a point file in place"
+    EXPECT_EQ(moves, 1) << "expected the first cycle alone to put a point file in place"
                         << Story(run);
 }
 
 // Quit's write of plugin.ini failing (a file held by another program, a full
 // disk) leaves the point file in place, and the next start goes to it.
 TEST(CrashWhileSaving, AFailedQuitWriteKeepsThePointFile) {
-    const PlayerRun run = RunPlayers(
-        {CrashSetup("quit-fail", {"files watch", "file-fail 1 host", "quit-on U104 2"})})[0];
+    const PlayerRun run = RunPlayers({CrashSetup(
+        "quit-fail", {"files watch", "file-fail " + std::to_string(kInitCalls + 1) + " host",
+                      "quit-on U104 2"})})[0];
     ASSERT_EQ(run.exitCode, 0) << Story(run);
     const PlayerEvent* failed = run.First("file-failed");
     ASSERT_NE(failed, nullptr) << Story(run);
