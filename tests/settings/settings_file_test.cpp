@@ -13,6 +13,8 @@
 
 #include "harness/run_reading.h"
 #include "host/song_name.h"
+#include "settings/point_text.h"
+#include "settings/save_marks.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 
@@ -702,6 +704,71 @@ TEST_F(SettingsFile, LoadTakesAWholePointFileOverTheSection) {
     WriteFile("");
     EXPECT_TRUE(LoadSettings()) << "expected the point file to count as a section";
     EXPECT_EQ(64000, g_playbackMark.SeekOfFile);
+}
+
+// The text without its order mark, as an older version wrote it: a point
+// file sealed anew, a section without the line.
+std::string Unmarked(const std::string& text, bool point) {
+    if (!point) {
+        return WithoutSaveMark(text);
+    }
+    char lines[kSavedTextSize];
+    if (!ParsePointText(text.data(), text.size(), lines, sizeof(lines))) {
+        return "";
+    }
+    CutAddedLines(lines);
+    char file[kPointTextSize];
+    size_t length = 0;
+    return FormatPointText(lines, file, sizeof(file), &length) ? std::string(file, length) : "";
+}
+
+std::string PointText() {
+    std::ifstream in(PointPath(), std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    return whole.str();
+}
+
+// The newer store wins by its order mark, not because a point file is
+// there: a section quit wrote after the point file (which it could not
+// remove) beats it. Files of an older version, without marks, load as they
+// always did: a point file there comes first; beside a marked section it is
+// the older.
+TEST_F(SettingsFile, LoadTakesTheNewerStoreByItsMark) {
+    g_pluginSettings = {1, 0, 1, 1, SaveWhilePlaying, 2};
+    g_playbackMark.Status = PlayStatePlaying;
+    g_playbackMark.PlaylistPosition = 1;
+    g_playbackMark.SeekOfFile = 5000;
+    SaveSettings("Song");
+    const std::string older = FileText();
+    g_playbackMark.SeekOfFile = 12012;
+    ASSERT_TRUE(WrotePoint("Song"));
+    const std::string point = PointText();
+    g_playbackMark.SeekOfFile = 20026;
+    SaveSettings("Song");
+    const std::string newer = FileText();
+    const struct {
+        const char* name;
+        std::string section, point;
+        int seek;
+    } cases[] = {
+        {"a point file after the section", older, point, 12012},
+        {"a section after the point file", newer, point, 20026},
+        {"an older version's section and point file", Unmarked(older, false), Unmarked(point, true),
+         12012},
+        {"an older version's after a newer section", Unmarked(newer, false), Unmarked(point, true),
+         12012},
+        {"an older version's point file beside a marked section", newer, Unmarked(point, true),
+         20026},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.point.empty()) << c.name;
+        WriteFile(c.section);
+        std::ofstream(PointPath(), std::ios::binary | std::ios::trunc) << c.point;
+        Scribble();
+        EXPECT_TRUE(LoadSettings()) << c.name;
+        EXPECT_EQ(c.seek, g_playbackMark.SeekOfFile) << c.name;
+    }
 }
 
 // Without a new name the section write keeps the one the file last held,
