@@ -152,6 +152,24 @@ static bool RestUntilDue(HANDLE stop, FadePace* pace, uint32_t pause) {
     }
 }
 
+// The fade's end and a restore the session has outlived change what the
+// files say of the session whatever the save method: the point file takes
+// them then, if the cycle's own save has not, beside the point it holds.
+static void SaveSessionLines(HANDLE stop) {
+    if (RestoreMarkExpired()) {
+        if (!EnterGate()) {
+            return;
+        }
+        EndRestoreMark();
+        UnlockGate();
+    }
+    if (!SessionLinesChanged() || Stopping(stop) || !EnterGate()) {
+        return;
+    }
+    SaveSessionLines();
+    UnlockGate();
+}
+
 // Each step's moment counts from the fade's start, not from when a wait
 // happened to end: Windows ends a timed wait only at its next clock tick
 // (15.625 ms by default), so 101 pauses of 20 ms each would take half as
@@ -190,6 +208,10 @@ static void RunFade(HANDLE stop) {
         UnlockGate();
         if (!finished) {
             g_fadeRamp.level += 1;
+        }
+        // A long fade outlives the restore's 10 s too.
+        if (RestoreMarkExpired()) {
+            SaveSessionLines(stop);
         }
         CountFadeStep(&pace, pause);
         if (!RestUntilDue(stop, &pace, pause) || finished) {
@@ -231,24 +253,6 @@ static void TrackOnce(HANDLE stop) {
     if (g_pluginSettings.Mode == SaveWhilePlaying && !Stopping(stop)) {
         SaveSessionPointAndSongName(g_pluginSettings.CheckSongName != 0);
     }
-    UnlockGate();
-}
-
-// The fade's end and a restore the session has outlived change what the
-// files say of the session whatever the save method: the point file takes
-// them then, if the cycle's own save has not, beside the point it holds.
-static void SaveSessionLines(HANDLE stop) {
-    if (RestoreMarkExpired()) {
-        if (!EnterGate()) {
-            return;
-        }
-        EndRestoreMark();
-        UnlockGate();
-    }
-    if (!SessionLinesChanged() || Stopping(stop) || !EnterGate()) {
-        return;
-    }
-    SaveSessionLines();
     UnlockGate();
 }
 
