@@ -71,9 +71,9 @@ TEST(CrashMarks, ACrashInTheFadeCostsTheListenerNoVolume) {
     const std::vector<int> steps = {1, 2, 51, 100, 101};
     std::vector<PlayerSetup> crashes;
     for (int step : steps) {
-        crashes.push_back(
-            WorkerSetup("marks-fade-" + std::to_string(step), {{"FadeIn", "1"}, {"Fade time", "2"}},
-                        {"files watch", "kill-at-volume " + std::to_string(step), "quit 8000"}));
+        crashes.push_back(WorkerSetup(
+            "marks-fade-" + std::to_string(step), {{"FadeIn", "1"}, {"Fade time", "2"}},
+            {"files watch", "kill-at-volume " + std::to_string(step), "quit-on U104 1"}));
     }
     const std::vector<PlayerRun> crashed = RunPlayers(crashes);
     std::vector<PlayerSetup> nexts;
@@ -180,13 +180,9 @@ TEST(CrashMarks, TheThirdStartAfterTwoCrashesDoesNotRestore) {
             EXPECT_EQ(FileMark(run.ini).seek, kept) << "expected quit to keep the point" << run.ini;
             EXPECT_EQ(IniValue(run.ini, "Restore Crashes"), "<none>") << run.ini;
         }
-        // What the next start restores: the newest point saved.
-        const std::vector<std::string> writes = PointWrites(run);
-        if (run.exitCode == 99 && !writes.empty()) {
-            kept = FileMark(writes.back()).seek;
-        } else if (run.exitCode == 0) {
-            kept = FileMark(run.ini).seek;
-        }
+        // What the next start restores: the newest point saved, in the
+        // point file a kill left or in quit's section.
+        kept = FileMark(run.exitCode == 99 ? RunFile(run, kPoint) : run.ini).seek;
     }
 }
 
