@@ -351,6 +351,71 @@ TEST(SongFile, TwoStartsThroughTheDll) {
     }
 }
 
+// Sections an earlier version wrote, its file as the player's ANSI answer
+// gave it: in the code page (1252 here) it still names its file; with '?'
+// for a letter the code page lacks it names none, and the title decides.
+TEST(SongFile, AnEarlierVersionsValue) {
+    const Song cafe = {"Artiste - Caf\xC3\xA9", "C:\\Musique\\Caf\xC3\xA9.mp3"};
+    const struct {
+        const char* name;
+        const char* lastFile;
+        const char* lastName;
+        std::vector<Song> playlist;
+        bool refused;
+        int entry;
+        bool asked; // for files
+    } cases[] = {
+        {"InTheCodePageFoundMovedAndRetitled",
+         "C:\\Musique\\Caf\xE9.mp3",
+         "2. Artiste - Caf\xE9",
+         {kOne, kTrack, Retitled(cafe, "Artiste - Caf\xC3\xA9 (live)")},
+         false,
+         2,
+         true},
+        {"LossyTitleDecidesRefused",
+         "C:\\Music\\?????.mp3",
+         "2. ???? - ?????",
+         {kOne, kTrack, kPisnya},
+         true,
+         0,
+         false},
+        {"LossyTitleDecidesAccepted",
+         "C:\\Music\\?????.mp3",
+         "2. ???? - ?????",
+         {kOne, kPisnya, kTrack},
+         false,
+         1,
+         false},
+    };
+    std::vector<PlayerSetup> setups;
+    for (const auto& c : cases) {
+        PlayerSetup setup;
+        setup.name = std::string("song-file-earlier-") + c.name;
+        setup.ini = VorlapIni(Changed(DefaultKeys(), {{"Winamp Status", "1"},
+                                                      {"Playlist Position", "1"},
+                                                      {"Seek of File", "30000"},
+                                                      {"Last Song Name", c.lastName},
+                                                      {"Last File", c.lastFile}}));
+        setup.script = Joined(PlaylistLines(c.playlist), {"current 0", "state 0", "quit 300"});
+        setups.push_back(setup);
+    }
+    const std::vector<PlayerRun> runs = RunPlayers(setups);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto& c = cases[i];
+        const PlayerRun& run = runs[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run.exitCode, 0) << run.LogText();
+        const std::string trace = InitTrace(run);
+        EXPECT_EQ(RefusalBoxes(run), c.refused ? 1 : 0) << trace;
+        EXPECT_EQ(trace.find("U214") != std::string::npos, c.asked) << trace;
+        EXPECT_EQ(StateAfterInit(run).current, c.refused ? 0 : c.entry) << trace;
+        if (!c.refused) {
+            EXPECT_EQ(LastCall(trace), "C40045") << trace;
+            EXPECT_NE(trace.find("U106:30000"), std::string::npos) << trace;
+        }
+    }
+}
+
 // A stream started during a session is saved once, when it starts, and not
 // again for its position: the point keeps the first position seen there.
 TEST(SongFile, AStreamIsSavedOnceWhenItStarts) {
