@@ -416,6 +416,39 @@ TEST(SongFile, AnEarlierVersionsValue) {
     }
 }
 
+// The point file keeps the file as the section does: a crash right after the
+// worker's first save leaves it, and the next start finds the song by it.
+TEST(SongFile, ThePointFileKeepsTheFileWhole) {
+    PlayerSetup setup;
+    setup.name = "song-file-point";
+    setup.ini = VorlapIni(Changed(DefaultKeys(), {{"FadeIn", "0"},
+                                                  {"Mode", "0"},
+                                                  {"Winamp Status", "1"},
+                                                  {"Playlist Position", "1"},
+                                                  {"Seek of File", "30000"},
+                                                  {"Last Song Name", AnsiName(1, kPisnya)},
+                                                  {"Last File", kPisnyaKept}}));
+    setup.script = PlaylistLines({kOne, kPisnya, kPesnya});
+    setup.script.insert(setup.script.end(), {"current 0", "state 0", "files watch",
+                                             "crash-at 4 after other", "quit 8000"});
+    const PlayerRun crashed = RunPlayer(setup);
+    ASSERT_EQ(crashed.exitCode, 99) << crashed.LogText();
+    const std::string point = RunFile(crashed, "Plugins\\vorlap.point");
+    EXPECT_NE(point.find(std::string("\r\nLast File=") + kPisnyaKept + "\r\n"), std::string::npos)
+        << point;
+
+    PlayerSetup next;
+    next.name = setup.name;
+    next.nextStart = true;
+    next.script = PlaylistLines({kOne, kPesnya, kPisnya});
+    next.script.insert(next.script.end(), {"current 0", "state 0", "quit 300"});
+    const PlayerRun run = RunPlayer(next);
+    ASSERT_EQ(run.exitCode, 0) << run.LogText();
+    EXPECT_EQ(RefusalBoxes(run), 0) << InitTrace(run);
+    EXPECT_EQ(StateAfterInit(run).current, 2) << InitTrace(run);
+    EXPECT_EQ(IniValue(run.ini, "Last File"), kPisnyaKept) << run.ini;
+}
+
 // A stream started during a session is saved once, when it starts, and not
 // again for its position: the point keeps the first position seen there.
 TEST(SongFile, AStreamIsSavedOnceWhenItStarts) {
