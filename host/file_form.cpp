@@ -114,20 +114,23 @@ bool DecodeForm(const char* text, NameWriter* out) {
         if (lead < 0) {
             return false;
         }
+        // The bytes that follow the lead, and the least code point that
+        // needs that many (a smaller one would be an overlong form).
         int follow = 0;
-        unsigned point = 0;
         unsigned lowest = 0;
-        if (lead < 0x80) {
-            point = (unsigned)lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            follow = 1, point = (unsigned)lead & 0x1F, lowest = 0x80;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1;
+            lowest = 0x80;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
-            follow = 2, point = (unsigned)lead & 0x0F, lowest = 0x800;
+            follow = 2;
+            lowest = 0x800;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
-            follow = 3, point = (unsigned)lead & 0x07, lowest = 0x10000;
-        } else {
+            follow = 3;
+            lowest = 0x10000;
+        } else if (lead >= 0x80) {
             return false;
         }
+        unsigned point = (unsigned)lead & (0x7F >> follow);
         for (int n = 0; n < follow; ++n) {
             const int byte = text[i] == '\0' ? -1 : NextFormByte(text, &i);
             if (byte < 0 || (byte & 0xC0) != 0x80) {

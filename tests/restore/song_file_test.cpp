@@ -97,6 +97,23 @@ std::string AsLeft(const std::string& ini) {
     return ini;
 }
 
+std::string WithoutLastFile(const std::string& ini) {
+    return WithoutKey(ini, "Last File");
+}
+
+std::string WithJustStartPlay(const std::string& ini) {
+    return WithKey(ini, "Just Start Play", "1");
+}
+
+TwoStarts Row(const std::string& name, const std::vector<Song>& first,
+              const std::vector<std::string>& firstLines, const std::string& lastFile,
+              std::function<std::string(const std::string&)> between,
+              const std::vector<Song>& second, const std::vector<std::string>& secondLines,
+              Outcome outcome, int entry) {
+    return TwoStarts{name,   first,       firstLines, lastFile, between,
+                     second, secondLines, outcome,    entry};
+}
+
 std::vector<TwoStarts> Cases() {
     const std::vector<Song> cyrillic = {kOne, kPisnya, kPesnya};
     const std::vector<Song> japanese = {kOne, kNightSong, kMorningSong};
@@ -107,172 +124,55 @@ std::vector<TwoStarts> Cases() {
     const Song retagged = Retitled(kTrack, "Artist Z - Title Y (Remastered)");
     const Song live = {"02 track", "D:\\Music\\02 track (live).mp3"};
     return {
-        {"StreamInPlaceRetitled",
-         radio,
-         {},
-         kRadio.file,
-         AsLeft,
-         {kOne, nextSong, kTrack},
-         {},
-         kStreamPlaying,
-         1},
-        {"StreamMovedRetitled",
-         radio,
-         {},
-         kRadio.file,
-         AsLeft,
-         {nextSong, kOne, kTrack},
-         {},
-         kStreamPlaying,
-         0},
-        {"StreamPausedComesBackStopped",
-         radio,
-         {"at 500 pause"},
-         kRadio.file,
-         AsLeft,
-         {kOne, nextSong, kTrack},
-         {},
-         kStreamStopped,
-         1},
-        {"TagsRead", track, {}, kTrack.file, AsLeft, {kOne, tagged, kPesnya}, {}, kJumped, 1},
-        {"TagsEdited",
-         {kOne, tagged, kPesnya},
-         {},
-         kTrack.file,
-         AsLeft,
-         {kOne, retagged, kPesnya},
-         {},
-         kJumped,
-         1},
-        {"TagsReadAndMoved",
-         track,
-         {},
-         kTrack.file,
-         AsLeft,
-         {kPesnya, kOne, tagged},
-         {},
-         kJumped,
-         2},
+        Row("StreamInPlaceRetitled", radio, {}, kRadio.file, AsLeft, {kOne, nextSong, kTrack}, {},
+            kStreamPlaying, 1),
+        Row("StreamMovedRetitled", radio, {}, kRadio.file, AsLeft, {nextSong, kOne, kTrack}, {},
+            kStreamPlaying, 0),
+        Row("StreamPausedComesBackStopped", radio, {"at 500 pause"}, kRadio.file, AsLeft,
+            {kOne, nextSong, kTrack}, {}, kStreamStopped, 1),
+        Row("TagsRead", track, {}, kTrack.file, AsLeft, {kOne, tagged, kPesnya}, {}, kJumped, 1),
+        Row("TagsEdited", {kOne, tagged, kPesnya}, {}, kTrack.file, AsLeft,
+            {kOne, retagged, kPesnya}, {}, kJumped, 1),
+        Row("TagsReadAndMoved", track, {}, kTrack.file, AsLeft, {kPesnya, kOne, tagged}, {},
+            kJumped, 2),
         // The reverse: the title as it was, another file, the remembered
         // one gone.
-        {"SameTitleAnotherFileRefused",
-         track,
-         {},
-         kTrack.file,
-         AsLeft,
-         {kOne, live, kPesnya},
-         {},
-         kRefused,
-         0},
-        {"CyrillicSorted",
-         cyrillic,
-         {},
-         kPisnyaKept,
-         AsLeft,
-         {kOne, kPesnya, kPisnya},
-         {},
-         kJumped,
-         2},
-        {"CyrillicSongsAddedAbove",
-         cyrillic,
-         {},
-         kPisnyaKept,
-         AsLeft,
-         {kOne, kPesnya, kMorningSong, kPisnya},
-         {},
-         kJumped,
-         3},
-        {"CyrillicTrueOneRemovedRefused",
-         cyrillic,
-         {},
-         kPisnyaKept,
-         AsLeft,
-         {kOne, kPesnya},
-         {},
-         kRefused,
-         0},
-        {"JapaneseSorted",
-         japanese,
-         {},
-         kNightSongKept,
-         AsLeft,
-         {kOne, kMorningSong, kNightSong},
-         {},
-         kJumped,
-         2},
-        {"JapaneseTrueOneRemovedRefused",
-         japanese,
-         {},
-         kNightSongKept,
-         AsLeft,
-         {kOne, kMorningSong},
-         {},
-         kRefused,
-         0},
+        Row("SameTitleAnotherFileRefused", track, {}, kTrack.file, AsLeft, {kOne, live, kPesnya},
+            {}, kRefused, 0),
+        Row("CyrillicSorted", cyrillic, {}, kPisnyaKept, AsLeft, {kOne, kPesnya, kPisnya}, {},
+            kJumped, 2),
+        Row("CyrillicSongsAddedAbove", cyrillic, {}, kPisnyaKept, AsLeft,
+            {kOne, kPesnya, kMorningSong, kPisnya}, {}, kJumped, 3),
+        Row("CyrillicTrueOneRemovedRefused", cyrillic, {}, kPisnyaKept, AsLeft, {kOne, kPesnya}, {},
+            kRefused, 0),
+        Row("JapaneseSorted", japanese, {}, kNightSongKept, AsLeft,
+            {kOne, kMorningSong, kNightSong}, {}, kJumped, 2),
+        Row("JapaneseTrueOneRemovedRefused", japanese, {}, kNightSongKept, AsLeft,
+            {kOne, kMorningSong}, {}, kRefused, 0),
         // An older player: its ANSI file names hold '?', so none is kept
         // and the title decides, as it always did.
-        {"OlderPlayerUnchanged", cyrillic, kOlderPlayer, "", AsLeft, cyrillic, kOlderPlayer,
-         kJumped, 1},
-        {"OlderPlayerAnotherTitleRefused",
-         cyrillic,
-         kOlderPlayer,
-         "",
-         AsLeft,
-         {kOne, kTrack, kPisnya},
-         kOlderPlayer,
-         kRefused,
-         0},
+        Row("OlderPlayerUnchanged", cyrillic, kOlderPlayer, "", AsLeft, cyrillic, kOlderPlayer,
+            kJumped, 1),
+        Row("OlderPlayerAnotherTitleRefused", cyrillic, kOlderPlayer, "", AsLeft,
+            {kOne, kTrack, kPisnya}, kOlderPlayer, kRefused, 0),
         // What an older player can still confuse: the other song's title
         // reads alike in the code page, so it passes the title's check.
-        {"OlderPlayerSortedTitlesReadAlike",
-         cyrillic,
-         kOlderPlayer,
-         "",
-         AsLeft,
-         {kOne, kPesnya, kPisnya},
-         kOlderPlayer,
-         kJumped,
-         1},
+        Row("OlderPlayerSortedTitlesReadAlike", cyrillic, kOlderPlayer, "", AsLeft,
+            {kOne, kPesnya, kPisnya}, kOlderPlayer, kJumped, 1),
         // A file kept whole meets an older player: its lossy answers are
         // never taken for the file, the nearer Pesnya included.
-        {"KeptFileOlderPlayerLossyNeverMatched",
-         cyrillic,
-         {},
-         kPisnyaKept,
-         AsLeft,
-         {kOne, kTrack, kPesnya, kPisnya},
-         kOlderPlayer,
-         kRefused,
-         0},
-        {"KeptFileOlderPlayerAsciiFileFound",
-         track,
-         {},
-         kTrack.file,
-         AsLeft,
-         {kPesnya, kOne, tagged},
-         kOlderPlayer,
-         kJumped,
-         2},
+        Row("KeptFileOlderPlayerLossyNeverMatched", cyrillic, {}, kPisnyaKept, AsLeft,
+            {kOne, kTrack, kPesnya, kPisnya}, kOlderPlayer, kRefused, 0),
+        Row("KeptFileOlderPlayerAsciiFileFound", track, {}, kTrack.file, AsLeft,
+            {kPesnya, kOne, tagged}, kOlderPlayer, kJumped, 2),
         // A section an earlier version wrote: no file, the title decides.
-        {"OlderSectionRetitledRefused",
-         track,
-         {},
-         kTrack.file,
-         [](const std::string& ini) { return WithoutKey(ini, "Last File"); },
-         {kOne, tagged, kPesnya},
-         {},
-         kRefused,
-         0},
+        Row("OlderSectionRetitledRefused", track, {}, kTrack.file, WithoutLastFile,
+            {kOne, tagged, kPesnya}, {}, kRefused, 0),
         // No check at all: the remembered place, and no file asked.
-        {"JustStartPlay",
-         cyrillic,
-         {},
-         kPisnyaKept,
-         [](const std::string& ini) { return WithKey(ini, "Just Start Play", "1"); },
-         {kOne, kPesnya, kPisnya},
-         {},
-         kJumped,
-         1},
+        Row("JustStartPlay", cyrillic, {}, kPisnyaKept, WithJustStartPlay, {kOne, kPesnya, kPisnya},
+            {}, kJumped, 1),
+        Row("JustStartPlayStream", radio, {}, kRadio.file, WithJustStartPlay,
+            {kOne, nextSong, kTrack}, {}, kStreamPlaying, 1),
     };
 }
 
@@ -341,12 +241,15 @@ TEST(SongFile, TwoStartsThroughTheDll) {
         // The player is asked for files only for a file kept whole, and
         // with the checks wanted.
         const bool asked = trace.find("U214") != std::string::npos;
-        EXPECT_EQ(asked, !c.lastFile.empty() && c.name != "JustStartPlay") << trace;
+        const bool checks = c.name.find("JustStartPlay") == std::string::npos;
+        EXPECT_EQ(asked, !c.lastFile.empty() && checks) << trace;
         // The mark follows the song: its place and the name its title shows
-        // there, so the next start accepts it by the name check too.
+        // there, so the next start accepts it by the name check too. Just
+        // Start Play, which checks nothing, keeps the name it had.
         EXPECT_EQ(IniValue(run.ini, "Playlist Position"), std::to_string(c.entry)) << run.ini;
-        EXPECT_EQ(IniValue(run.ini, "Last Song Name"), AnsiName(c.entry, c.second[c.entry]))
-            << run.ini;
+        const std::string name =
+            checks ? AnsiName(c.entry, c.second[c.entry]) : AnsiName(1, c.first[1]);
+        EXPECT_EQ(IniValue(run.ini, "Last Song Name"), name) << run.ini;
         EXPECT_EQ(IniValue(run.ini, "Seek of File"), seek) << run.ini;
     }
 }
