@@ -267,6 +267,10 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->fileMessages = rest == "on";
         return rest == "on" || rest == "off";
     }
+    if (word == "file-messages-wide") {
+        script->fileMessagesWide = rest == "on";
+        return rest == "on" || rest == "off";
+    }
     if (word == "quiet") {
         script->quietCalls.push_back(rest);
         return !rest.empty() && rest.find(' ') == std::string::npos;

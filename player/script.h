@@ -28,7 +28,8 @@ struct AnswerAction {
 struct Script {
     std::vector<std::string> playlist;
     std::vector<std::string> files; // one per entry, "" for none (file N PATH)
-    bool fileMessages = true;       // file-messages off: 124 and 211 answer 0
+    bool fileMessages = true;       // file-messages off: 124, 211 and 214 answer 0
+    bool fileMessagesWide = true;   // file-messages-wide off: 214 answers 0
     std::vector<AnswerAction> answerActions;
     std::vector<std::string> quietCalls; // quiet CALL: answered without a msg line
     int current = 0;

@@ -8,6 +8,7 @@
 #include "host/host_player.h"
 #include "tracking/fade_clock.h"
 #include "tracking/speaker_volume.h"
+#include "tracking/stream_point.h"
 
 static const DWORD kTrackingPeriod = 2000;
 // Far longer than any step of the worker takes once woken; only a hung
@@ -199,12 +200,16 @@ static void TrackOnce(HANDLE stop) {
     const bool withName = g_pluginSettings.CheckSongName != 0;
     char name[kSongNameSize];
     char file[kSongFileSize];
+    bool stream = false;
     bool taken = position > 0;
     if (taken) {
         if (withName) {
             CaptureSongName(name, sizeof(name));
         }
-        CaptureSongFile(index, file, sizeof(file));
+        SongFile song;
+        CaptureSongFile(index, &song);
+        KeptSongFile(song, file, sizeof(file));
+        stream = IsStreamName(song.name);
         // The player names the file by index: a listener who switched songs
         // or moved entries since the index was asked would have the point
         // stored with another entry's file and name. The next poll takes a
@@ -220,7 +225,8 @@ static void TrackOnce(HANDLE stop) {
         return;
     }
     if (taken) {
-        UpdatePlaybackMark(index, position, state, withName ? name : 0, file);
+        UpdatePlaybackMark(index, PointPosition(g_playbackMark, index, file, stream, position),
+                           state, withName ? name : 0, file);
     }
     if (g_pluginSettings.Mode == SaveWhilePlaying && !Stopping(stop)) {
         SaveSessionPointAndSongName(g_pluginSettings.CheckSongName != 0);
