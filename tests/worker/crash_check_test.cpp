@@ -127,6 +127,46 @@ TEST(CrashChecks, AWriteCutShortKeepsThePointFile) {
     }
 }
 
+// Quit's write reads back, but plugin.ini cannot be opened for its flush or
+// the flush fails: its data is not known to be on the disk, so the point
+// file stays for the next start.
+TEST(CrashChecks, AFlushThatFailsKeepsThePointFile) {
+    const struct {
+        int call;
+        const char* name;
+    } cases[] = {{2, "CreateFileA"}, {3, "FlushFileBuffers"}};
+    std::vector<PlayerSetup> setups;
+    for (const auto& c : cases) {
+        setups.push_back(WorkerSetup(
+            std::string("flush-fail-") + c.name, {},
+            {"files watch", "file-fail " + std::to_string(c.call) + " host", "quit-on U104 2"}));
+    }
+    const std::vector<PlayerRun> runs = RunPlayers(setups);
+    // Looked at before the next starts, whose quit removes it.
+    std::vector<bool> pointKept;
+    for (const PlayerRun& run : runs) {
+        pointKept.push_back(RunFileThere(run, kPoint));
+    }
+    std::vector<PlayerSetup> nexts;
+    for (const auto& c : cases) {
+        nexts.push_back(NextStart(std::string("flush-fail-") + c.name));
+    }
+    const std::vector<PlayerRun> next = RunPlayers(nexts);
+    for (size_t n = 0; n < runs.size(); ++n) {
+        SCOPED_TRACE(cases[n].name);
+        const PlayerRun& run = runs[n];
+        ASSERT_EQ(run.exitCode, 0) << Story(run);
+        const PlayerEvent* failed = run.First("file-failed");
+        ASSERT_NE(failed, nullptr) << Story(run);
+        EXPECT_EQ(failed->Field("name"), cases[n].name) << Story(run);
+        EXPECT_NE(IniValue(run.ini, "Seek of File"), "<none>") << run.ini;
+        EXPECT_TRUE(pointKept[n]) << "expected the point file kept" << Story(run);
+        EXPECT_EQ(next[n].exitCode, 0) << Story(next[n]);
+        EXPECT_TRUE(IsPointOf(run, RestoredSeek(next[n])))
+            << "expected a point of the session, got " << RestoredSeek(next[n]) << Story(next[n]);
+    }
+}
+
 // The dialog's OK chooses save-on-exit while the worker's save waits 3 s for
 // its flush. OK's write of the settings comes only once that save's copy is
 // in place, and removes it: a crash right after OK leaves the section alone,
