@@ -173,10 +173,10 @@ TEST(CrashChecks, AFlushThatFailsKeepsThePointFile) {
 // and the next start finds save-on-exit.
 TEST(CrashChecks, OkWaitsForASaveUnderWay) {
     const std::string name = "ok-during-slow-flush";
-    // The worker's second save: its copy made (5), written (6), then the
-    // flush (7), while the dialog is open.
+    // The worker's third save, two cycles after the dialog opened: its copy
+    // made (9), written (10), then the flush (11).
     std::vector<std::string> lines = {"files watch",
-                                      "file-slow 7 3000 other",
+                                      "file-slow 11 3000 other",
                                       "at 500 config",
                                       "at 700 dialog " + Click(IDC_SAVE_ON_EXIT),
                                       "during-slow dialog " + Click(IDC_OK),
