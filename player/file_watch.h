@@ -22,13 +22,23 @@ struct FileWatchPlan {
     CallThread crashThread = CallThread::Any;
     int failAt = 0; // file-fail: the n-th call of failThread fails without doing anything
     CallThread failThread = CallThread::Any;
+    int cutAt = 0;     // file-cut: the n-th call of cutThread, a profile write, leaves its file...
+    long cutBytes = 0; // ...cut to this many bytes, and still answers success
+    CallThread cutThread = CallThread::Any;
+    int slowAt = 0;      // file-slow: the n-th call of slowThread waits...
+    unsigned slowMs = 0; // ...this long before it does its work
+    CallThread slowThread = CallThread::Any;
 };
 
 // Counted calls: WritePrivateProfileStringA, WritePrivateProfileSectionA,
-// CreateFileA asked to write, WriteFile, FlushFileBuffers, MoveFileExA,
-// ReplaceFileA, DeleteFileA, CreateDirectoryA, SetEndOfFile. False when the
-// module imports none of them.
+// CreateFileA and CreateFileW asked to write, WriteFile, FlushFileBuffers,
+// MoveFileExA, MoveFileExW, ReplaceFileA, DeleteFileA, DeleteFileW,
+// CreateDirectoryA, SetEndOfFile. False when the module imports none of them.
 bool WatchFileCalls(HMODULE plugin, DWORD hostThread, const FileWatchPlan& plan);
+
+// True once, on the first look after the file-slow call has begun its wait:
+// the player's thread then runs the during-slow action.
+bool TakeSlowCallBegun();
 
 // "before", "inside", "after".
 bool ReadCrashMoment(const std::string& word, CrashMoment* moment);

@@ -69,7 +69,8 @@ static void InstallWatches() {
         HoldVolumeStep(script.holdVolumeStep, s.hostThread);
     }
     // Last, so that a crash before a call comes before any other watch's line.
-    if (script.fileWatch.log || script.fileWatch.crashAt || script.fileWatch.failAt) {
+    const FileWatchPlan& plan = script.fileWatch;
+    if (plan.log || plan.crashAt || plan.failAt || plan.cutAt || plan.slowAt) {
         LogEvent("file-watch", Installed(WatchFileCalls(s.module, s.hostThread, script.fileWatch)));
     }
     if (!script.holdCall.empty()) {

@@ -131,9 +131,9 @@ static bool ParseCallCount(const std::string& rest, std::string* call, int* coun
 static bool ParseAction(const std::string& text, unsigned at, int line, ScriptAction* action) {
     std::string arg;
     std::string verb = FirstWordOf(text, &arg);
-    static const char* const kVerbs[] = {"config", "play",  "pause",   "stop", "select", "seek",
-                                         "dialog", "mark",  "stats",   "ini",  "init",   "quit",
-                                         "volume", "prefs", "release", "move", "ini-set"};
+    static const char* const kVerbs[] = {"config", "play",  "pause",   "stop", "select",  "seek",
+                                         "dialog", "mark",  "stats",   "ini",  "init",    "quit",
+                                         "volume", "prefs", "release", "move", "ini-set", "crash"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
         return false;
     }
@@ -356,6 +356,28 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->fileWatch.failAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
         return script->fileWatch.failAt != 0 &&
                ReadCallThread(thread, &script->fileWatch.failThread);
+    }
+    if (word == "file-cut" || word == "file-slow") {
+        // N AMOUNT [host|other]: the cut's bytes, or the wait's ms.
+        std::string tail, thread;
+        const std::string count = FirstWordOf(rest, &tail);
+        const std::string amount = FirstWordOf(tail, &thread);
+        long number = 0;
+        if (!ReadNumber(count, &number) || number < 1 || !ReadNumber(amount, &value) || value < 0) {
+            return false;
+        }
+        FileWatchPlan& plan = script->fileWatch;
+        if (word == "file-cut") {
+            plan.cutAt = (int)number;
+            plan.cutBytes = value;
+            return ReadCallThread(thread, &plan.cutThread);
+        }
+        plan.slowAt = (int)number;
+        plan.slowMs = (unsigned)value;
+        return ReadCallThread(thread, &plan.slowThread);
+    }
+    if (word == "during-slow") {
+        return script->duringSlow.verb.empty() && ParseAction(rest, 0, line, &script->duringSlow);
     }
     if (word == "calls") {
         script->callsWatch = rest == "watch";

@@ -40,6 +40,7 @@ struct Script {
     long volume = 0;
     std::vector<ScriptAction> actions; // in time order, ties in file order
     ScriptAction afterConfig;          // after-config: run once the outermost config returned
+    ScriptAction duringSlow;           // during-slow: run once the file-slow call waits
     unsigned quitAt = 1000;
     bool windowAlive = false;
     std::string quitOnCall; // quit-on: shut down once this call from another thread...
@@ -66,7 +67,7 @@ struct Script {
     int holdCount = 0;         // ...the n-th after init returned, waits for "release"
     std::string queuedCall;    // quit-queued: quit while this call of the worker waits...
     int queuedCount = 0;       // ...for the n-th time, after a look at the queue
-    FileWatchPlan fileWatch;   // files watch, crash-at, file-fail
+    FileWatchPlan fileWatch;   // files watch, crash-at, file-fail, file-cut, file-slow
     long long counterFrequency = 0;        // counter: the DLL's performance counter runs at this...
     long long counterStart = 0;            // ...from this reading at the player's start
     std::vector<CounterStep> counterSteps; // counter-step: in time order

@@ -119,6 +119,10 @@ void ConfigPlugin() {
     g_optionsChosen = 1;
 }
 
+static void SaveEverything() {
+    SaveSettingsAndSongName(true);
+}
+
 void QuitPlugin() {
     if (!g_running) {
         return;
@@ -133,5 +137,7 @@ void QuitPlugin() {
         PutBackStartupVolume();
         CloseSpeakerVolume();
     }
-    SaveSettingsAndSongName(true);
+    // A worker a stop gave up on may be inside a save: its copy must be in
+    // place before this write, which removes it.
+    AfterTrackerSave(SaveEverything);
 }

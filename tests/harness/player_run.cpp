@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-std::wstring WidePath(const std::string& path) {
+static std::wstring WideText(const std::string& path) {
     std::wstring wide(path.size() + 1, L'\0');
     int length =
         MultiByteToWideChar(CP_UTF8, 0, path.data(), (int)path.size(), &wide[0], (int)wide.size());
@@ -17,8 +17,17 @@ std::wstring WidePath(const std::string& path) {
     return wide;
 }
 
+std::wstring WidePath(const std::string& path) {
+    const std::wstring wide = WideText(path);
+    // The wide functions take a longer drive path only in the "\\?\" form.
+    if (wide.size() >= MAX_PATH && wide.size() > 2 && wide[1] == L':') {
+        return L"\\\\?\\" + wide;
+    }
+    return wide;
+}
+
 std::string AnsiPath(const std::string& path) {
-    const std::wstring wide = WidePath(path);
+    const std::wstring wide = WideText(path);
     int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     if (size <= 1) {
         return std::string();
@@ -301,10 +310,14 @@ static PlayerRun FinishRun(PlayerRun run, int exitCode) {
     return run;
 }
 
-PlayerRun RunPlayer(const PlayerSetup& setup) {
+std::string RunFolder(const std::string& name) {
     static const bool speakers = HasSpeakers();
+    return WorkFolder() + "\\" + name + (speakers ? "-speakers" : "");
+}
+
+PlayerRun RunPlayer(const PlayerSetup& setup) {
     PlayerRun run;
-    run.folder = WorkFolder() + "\\" + setup.name + (speakers ? "-speakers" : "");
+    run.folder = RunFolder(setup.name);
     if (setup.nextStart) {
         std::string script;
         for (const std::string& line : setup.script) {

@@ -216,8 +216,9 @@ TEST_P(SettingsMove, CopiesTheOldSectionOnce) {
     if (c.moved) {
         expected += " GetPrivateProfileSectionA old WritePrivateProfileSectionA new";
     }
+    // Quit's write is read back before the point file goes.
     expected += " GetPrivateProfileStringA new GetPrivateProfileSectionA new"
-                " WritePrivateProfileSectionA new";
+                " WritePrivateProfileSectionA new GetPrivateProfileSectionA new";
     EXPECT_EQ(JoinTrace(story), expected) << run.LogText();
 
     const std::string text = ReadWholeFile(WidePath(run.folder + "\\" + settingsIni));

@@ -23,7 +23,8 @@ const char kPoint[] = "Plugins\\vorlap.point";
 
 // The counted file calls of the worker's first two saves and of quit, in
 // order: a copy made, written, flushed and put in place; then quit's section
-// write and the point file's removal.
+// write, plugin.ini opened and flushed to the disk, and the point file's
+// removal.
 const char* const kSteps[] = {
     "CreateFileA",
     "WriteFile",
@@ -34,6 +35,8 @@ const char* const kSteps[] = {
     "FlushFileBuffers",
     "MoveFileExA", // save 2
     "WritePrivateProfileSectionA",
+    "CreateFileA",
+    "FlushFileBuffers",
     "DeleteFileA", // quit
 };
 const int kStepsPerSave = 4;
@@ -237,16 +240,27 @@ void ExpectAPointOfTheSession(const CrashAndNext& runs) {
         << "expected a point of the session, got " << seek << Story(runs.next);
 }
 
-// A crash in quit: inside its write of plugin.ini (which the profile
-// functions cut to nothing first, as for any plug-in) or before it removes
-// the point file. The point file still holds the session's last save.
-TEST(CrashWhileSaving, QuitsStepsLoseNoPoint) {
+// The steps of a settings write on the player's thread: the profile write
+// (which the profile functions cut to nothing first, as for any plug-in),
+// plugin.ini opened and flushed to the disk, and the point file's removal.
+std::vector<HostCrash> SettingsWriteCrashes() {
     const char* const write = "WritePrivateProfileSectionA";
-    const std::vector<HostCrash> cases = {{1, "before", write},
-                                          {1, "inside", write},
-                                          {1, "after", write},
-                                          {2, "before", "DeleteFileA"},
-                                          {2, "after", "DeleteFileA"}};
+    return {{1, "before", write},
+            {1, "inside", write},
+            {1, "after", write},
+            {2, "before", "CreateFileA"},
+            {2, "after", "CreateFileA"},
+            {3, "before", "FlushFileBuffers"},
+            {3, "after", "FlushFileBuffers"},
+            {4, "before", "DeleteFileA"},
+            {4, "after", "DeleteFileA"}};
+}
+
+// A crash in quit: inside its write of plugin.ini, before its flush, or
+// before it removes the point file. The point file still holds the
+// session's last save.
+TEST(CrashWhileSaving, QuitsStepsLoseNoPoint) {
+    const std::vector<HostCrash> cases = SettingsWriteCrashes();
     // The player's thread makes quit's two calls alone.
     for (const CrashAndNext& runs : RunHostCrashes("quit", cases, {"quit-on U104 2"}, {})) {
         SCOPED_TRACE(runs.name);
@@ -259,12 +273,7 @@ TEST(CrashWhileSaving, QuitsStepsLoseNoPoint) {
 // next start finds the session's point; the other plug-ins' values are lost
 // only inside the write itself, as for any plug-in's write of the file.
 TEST(CrashWhileSaving, OksStepsLoseNoPoint) {
-    const char* const write = "WritePrivateProfileSectionA";
-    const std::vector<HostCrash> cases = {{1, "before", write},
-                                          {1, "inside", write},
-                                          {1, "after", write},
-                                          {2, "before", "DeleteFileA"},
-                                          {2, "after", "DeleteFileA"}};
+    const std::vector<HostCrash> cases = SettingsWriteCrashes();
     std::vector<std::string> lines = ConfirmLines(2500, {IDC_FADE_IN});
     lines.push_back("quit 8000");
     const std::vector<CrashAndNext> runs = RunHostCrashes("ok", cases, lines, {});
