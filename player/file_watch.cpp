@@ -189,17 +189,26 @@ static void CutFile(const char* path) {
 }
 
 // A full disk under Wine: the profile write lays the file out anew, stops
-// where the disk has no room, and still answers success.
+// where the disk has no room, and still answers success. The cut is part of
+// that one write, so the file keeps the time the write gave it: the profile
+// functions, which know a file they wrote by its time, still hold the whole
+// text they meant to write.
 static BOOL CutShort(const CallTurn& turn, const char* path, BOOL result) {
     if (!turn.cut || !result) {
         return result;
     }
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 0,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+    HANDLE file =
+        CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
     if (file != INVALID_HANDLE_VALUE) {
+        FILETIME written = {};
+        const bool timed = GetFileTime(file, nullptr, nullptr, &written) != 0;
         if (GetFileSize(file, nullptr) > (DWORD)g_plan.cutBytes) {
             SetFilePointer(file, g_plan.cutBytes, nullptr, FILE_BEGIN);
             SetEndOfFile(file);
+        }
+        if (timed) {
+            SetFileTime(file, nullptr, nullptr, &written);
         }
         CloseHandle(file);
     }

@@ -5,8 +5,8 @@
 // be there and on the disk, the point file is the only whole copy.
 #pragma once
 
-// Whether the settings file, read now, holds the plug-in's section exactly
-// as sectionText ("key=value\0...\0\0") was written.
+// Whether the settings file's bytes, read now, hold the plug-in's section
+// exactly as sectionText ("key=value\0...\0\0") was written.
 bool SectionReadsBack(const char* iniPath, const char* sectionText);
 
 // Sends the settings file's data to the disk. False when the file cannot be

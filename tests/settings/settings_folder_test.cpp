@@ -216,9 +216,8 @@ TEST_P(SettingsMove, CopiesTheOldSectionOnce) {
     if (c.moved) {
         expected += " GetPrivateProfileSectionA old WritePrivateProfileSectionA new";
     }
-    // Quit's write is read back before the point file goes.
     expected += " GetPrivateProfileStringA new GetPrivateProfileSectionA new"
-                " WritePrivateProfileSectionA new GetPrivateProfileSectionA new";
+                " WritePrivateProfileSectionA new";
     EXPECT_EQ(JoinTrace(story), expected) << run.LogText();
 
     const std::string text = ReadWholeFile(WidePath(run.folder + "\\" + settingsIni));
