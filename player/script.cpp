@@ -321,6 +321,10 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     if (word == "hold-answer") {
         return ParseCallCount(rest, &script->holdCall, &script->holdCount);
     }
+    if (word == "release-on-close") {
+        script->releaseOnClose = true;
+        return rest.find_first_not_of(' ') == std::string::npos;
+    }
     if (word == "quit-queued") {
         script->quitAt = 20000;
         script->windowAlive = true;
@@ -337,31 +341,31 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->fileWatch.log = rest == "watch";
         return script->fileWatch.log;
     }
+    FileWatchPlan& plan = script->fileWatch;
     if (word == "crash-at") {
-        std::string tail, thread;
+        std::string tail, pick;
         const std::string count = FirstWordOf(rest, &tail);
-        const std::string moment = FirstWordOf(tail, &thread);
-        script->fileWatch.crashAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
-        return script->fileWatch.crashAt != 0 &&
-               ReadCrashMoment(moment, &script->fileWatch.moment) &&
-               ReadCallThread(thread, &script->fileWatch.crashThread);
+        const std::string moment = FirstWordOf(tail, &pick);
+        plan.crashAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
+        return plan.crashAt != 0 && ReadCrashMoment(moment, &plan.moment) &&
+               ReadCallPick(pick, &plan.crashThread, &plan.crashName);
     }
     if (word == "file-fail") {
-        std::string thread;
-        const std::string count = FirstWordOf(rest, &thread);
-        script->fileWatch.failAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
-        return script->fileWatch.failAt != 0 &&
-               ReadCallThread(thread, &script->fileWatch.failThread);
+        std::string pick;
+        const std::string count = FirstWordOf(rest, &pick);
+        plan.failAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
+        return plan.failAt != 0 && ReadCallPick(pick, &plan.failThread, &plan.failName);
     }
     if (word == "calls") {
         script->callsWatch = rest == "watch";
         return script->callsWatch;
     }
     if (word == "clock") {
-        if (rest != "windows" && rest != "wine") {
+        if (rest != "windows" && rest != "windows-early" && rest != "wine") {
             return false;
         }
-        script->windowsClock = rest == "windows";
+        script->windowsClock = rest != "wine";
+        script->earlyWaits = rest == "windows-early";
         return true;
     }
     if (word == "dll") {

@@ -125,3 +125,64 @@ TEST(Fade, LastsItsFadeTimeOnEitherClock) {
         CheckFade(cases[i], runs[i], stepsCost);
     }
 }
+
+// Windows may end a timed wait up to a clock tick before its time (the
+// player's "clock windows-early": on the last tick at or before the
+// deadline), so the fade reads its counter again after every wake. The
+// player answers the DLL's counter and logs each timed wait it asks for: a
+// step never comes before the end of the last wait the worker asked for
+// since the step before it, nor before its moment counted from the fade's
+// start.
+TEST(Fade, NoStepComesBeforeItsMomentWhenWaitsEndEarly) {
+    const unsigned kWindowsTickUs = 15625;
+    const int fadeTimes[] = {1, 2, 5};
+    std::vector<PlayerSetup> setups;
+    for (const int fadeTime : fadeTimes) {
+        PlayerSetup setup = WorkerSetup("fade-early-waits-" + std::to_string(fadeTime) + "s",
+                                        {{"FadeIn", "1"}, {"Fade time", std::to_string(fadeTime)}},
+                                        {"mixer watch", "quit-on U104 1", "clock windows-early",
+                                         "counter 10000000 864000000000"});
+        setups.push_back(setup);
+    }
+    const std::vector<PlayerRun> runs = RunPlayers(setups, true);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const PlayerRun& run = runs[i];
+        SCOPED_TRACE(setups[i].name);
+        ASSERT_EQ(run.exitCode, 0) << Story(run);
+        const PlayerEvent* clock = run.First("clock");
+        ASSERT_TRUE(clock && clock->Field("mode") == "windows-early" &&
+                    clock->Field("redirected").find("WaitForSingleObject") != std::string::npos)
+            << "expected the DLL's waits on the early-ending clock" << Story(run);
+        const std::vector<VolumeSet> steps = WorkerSteps(run);
+        ASSERT_EQ(steps.size(), 101u) << "expected the whole ramp" << Story(run);
+        const unsigned pause = (unsigned)fadeTimes[i] * 10;
+        EXPECT_EQ(EarlyStep(steps, pause, RestoreEndTime(run)), "") << Story(run);
+
+        const std::string worker = run.events[steps[0].eventIndex].Field("thread");
+        int rewaits = 0; // steps whose first wait ended before the step was due
+        for (size_t k = 1; k < steps.size(); ++k) {
+            int waits = 0;
+            unsigned end = 0; // the last wait's deadline: its call's log time and its timeout
+            for (size_t e = steps[k - 1].eventIndex; e < steps[k].eventIndex; ++e) {
+                const PlayerEvent& event = run.events[e];
+                if (event.event == "timed-wait" && event.Field("thread") == worker) {
+                    ++waits;
+                    end = event.time + (unsigned)event.Number("ms");
+                }
+            }
+            rewaits += waits > 1 ? 1 : 0;
+            // The DLL asks for whole milliseconds of its counter, so its
+            // moment may come up to 1 ms before the deadline of the wait.
+            EXPECT_TRUE(waits == 0 || steps[k].time + 1 >= end)
+                << "expected step " << k << " no earlier than 1 ms before the end of its wait ("
+                << end << " ms), got " << steps[k].time << " ms" << Story(run);
+        }
+        // Otherwise the clock would have ended no wait early, and the case
+        // would show nothing. (A wait shorter than a tick, begun just after
+        // the tick that woke the worker, ends past its deadline.)
+        if (pause * 1000 > kWindowsTickUs) {
+            EXPECT_GT(rewaits, 0) << "expected some wait to end before its step was due"
+                                  << Story(run);
+        }
+    }
+}
