@@ -6,6 +6,8 @@
 // show that they took effect.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include "worker_checks.h"
 
 struct FadeCase {
@@ -129,20 +131,20 @@ TEST(Fade, LastsItsFadeTimeOnEitherClock) {
 // Windows may end a timed wait up to a clock tick before its time (the
 // player's "clock windows-early": on the last tick at or before the
 // deadline), so the fade reads its counter again after every wake. The
-// player answers the DLL's counter and logs each timed wait it asks for: a
-// step never comes before the end of the last wait the worker asked for
-// since the step before it, nor before its moment counted from the fade's
-// start.
+// player answers the DLL's counter and logs each reading and each timed wait:
+// the last reading before step k, the one the worker acted on, is at least
+// k pauses past the first, the fade's start, whatever the machine's load.
 TEST(Fade, NoStepComesBeforeItsMomentWhenWaitsEndEarly) {
+    const long long kFrequency = 10000000;
     const unsigned kWindowsTickUs = 15625;
     const int fadeTimes[] = {1, 2, 5};
     std::vector<PlayerSetup> setups;
     for (const int fadeTime : fadeTimes) {
-        PlayerSetup setup = WorkerSetup("fade-early-waits-" + std::to_string(fadeTime) + "s",
-                                        {{"FadeIn", "1"}, {"Fade time", std::to_string(fadeTime)}},
-                                        {"mixer watch", "quit-on U104 1", "clock windows-early",
-                                         "counter 10000000 864000000000"});
-        setups.push_back(setup);
+        setups.push_back(WorkerSetup(
+            "fade-early-waits-" + std::to_string(fadeTime) + "s",
+            {{"FadeIn", "1"}, {"Fade time", std::to_string(fadeTime)}},
+            {"mixer watch", "quit-on U104 1", "clock windows-early",
+             "counter " + std::to_string(kFrequency) + " " + std::to_string(kFrequency * 86400)}));
     }
     const std::vector<PlayerRun> runs = RunPlayers(setups, true);
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -159,23 +161,30 @@ TEST(Fade, NoStepComesBeforeItsMomentWhenWaitsEndEarly) {
         EXPECT_EQ(EarlyStep(steps, pause, RestoreEndTime(run)), "") << Story(run);
 
         const std::string worker = run.events[steps[0].eventIndex].Field("thread");
-        int rewaits = 0; // steps whose first wait ended before the step was due
-        for (size_t k = 1; k < steps.size(); ++k) {
-            int waits = 0;
-            unsigned end = 0; // the last wait's deadline: its call's log time and its timeout
-            for (size_t e = steps[k - 1].eventIndex; e < steps[k].eventIndex; ++e) {
-                const PlayerEvent& event = run.events[e];
-                if (event.event == "timed-wait" && event.Field("thread") == worker) {
-                    ++waits;
-                    end = event.time + (unsigned)event.Number("ms");
-                }
+        long long start = -1, last = -1; // the worker's first and latest readings
+        int rewaits = 0;                 // steps whose first wait ended before the step was due
+        int waits = 0;                   // since the step before
+        size_t next = 0;
+        for (size_t e = 0; e < run.events.size() && next < steps.size(); ++e) {
+            const PlayerEvent& event = run.events[e];
+            if (event.Field("thread") != worker) {
+                continue;
             }
-            rewaits += waits > 1 ? 1 : 0;
-            // The DLL asks for whole milliseconds of its counter, so its
-            // moment may come up to 1 ms before the deadline of the wait.
-            EXPECT_TRUE(waits == 0 || steps[k].time + 1 >= end)
-                << "expected step " << k << " no earlier than 1 ms before the end of its wait ("
-                << end << " ms), got " << steps[k].time << " ms" << Story(run);
+            if (event.event == "counter-read") {
+                last = strtoll(event.Field("value").c_str(), nullptr, 10);
+                start = start < 0 ? last : start;
+            } else if (event.event == "timed-wait") {
+                ++waits;
+            } else if (e == steps[next].eventIndex) {
+                const long long due = start + (long long)next * pause * kFrequency / 1000;
+                EXPECT_TRUE(start >= 0 && last >= due)
+                    << "expected step " << next << " on a reading " << next * pause
+                    << " ms or more past the fade's start, got "
+                    << (last - start) * 1000 / kFrequency << " ms" << Story(run);
+                rewaits += waits > 1 ? 1 : 0;
+                waits = 0;
+                ++next;
+            }
         }
         // Otherwise the clock would have ended no wait early, and the case
         // would show nothing. (A wait shorter than a tick, begun just after
