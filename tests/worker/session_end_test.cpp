@@ -129,9 +129,10 @@ TEST(SessionEnd, AVolumeSetAfterTheFadeStays) {
 
 // A fade held by clearing "Enable plugin" or by choosing save on exit leaves
 // the speakers at the ramp's level; a volume the listener then sets, below or
-// above the startup volume, is still what quit leaves, also one a fifth of
-// the startup volume from where the ramp stands (the fade's 21st step, held
-// until the dialog has returned, puts it at 8,000).
+// above the startup volume, is still what quit leaves, also one only 4,000
+// from where the ramp stands (its 21st step, held inside the mixer call until
+// the dialog has returned, puts it at 8,000): far more than the mixer's own
+// rounding, as little as a listener's move may be.
 TEST(SessionEnd, AVolumeSetWhileTheFadeIsHeldStays) {
     const long kStartup = 40000;
     struct HeldCase {
@@ -153,15 +154,16 @@ TEST(SessionEnd, AVolumeSetWhileTheFadeIsHeldStays) {
         // The 21st step comes about a second into the fade, well before the
         // dialog, however busy the machine; OK's save then waits up to a
         // second for the worker held inside its mixer call.
-        const unsigned later = c.heldStep ? 1500 : 0;
-        std::vector<std::string> lines = ConfirmLines(1000 + later / 3, {c.click});
+        const unsigned confirm = c.heldStep ? 2500 : 1000;
+        const unsigned listener = confirm + (c.heldStep ? 2000 : 1000);
+        std::vector<std::string> lines = ConfirmLines(confirm, {c.click});
         if (c.heldStep) {
             lines.push_back("hold-volume-step " + std::to_string(c.heldStep));
         }
-        lines.insert(lines.end(), {"volume " + std::to_string(kStartup), "mixer watch",
-                                   "at " + std::to_string(2000 + later) + " volume " +
-                                       std::to_string(c.listener),
-                                   "quit " + std::to_string(3000 + later)});
+        lines.insert(lines.end(),
+                     {"volume " + std::to_string(kStartup), "mixer watch",
+                      "at " + std::to_string(listener) + " volume " + std::to_string(c.listener),
+                      "quit " + std::to_string(listener + 1000)});
         setups.push_back(WorkerSetup("session-end-held-" + c.name,
                                      {{"FadeIn", "1"}, {"Fade time", "5"}}, lines));
     }
