@@ -341,20 +341,21 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->fileWatch.log = rest == "watch";
         return script->fileWatch.log;
     }
-    FileWatchPlan& plan = script->fileWatch;
     if (word == "crash-at") {
-        std::string tail, pick;
+        std::string tail, thread;
         const std::string count = FirstWordOf(rest, &tail);
-        const std::string moment = FirstWordOf(tail, &pick);
-        plan.crashAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
-        return plan.crashAt != 0 && ReadCrashMoment(moment, &plan.moment) &&
-               ReadCallPick(pick, &plan.crashThread, &plan.crashName);
+        const std::string moment = FirstWordOf(tail, &thread);
+        script->fileWatch.crashAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
+        return script->fileWatch.crashAt != 0 &&
+               ReadCrashMoment(moment, &script->fileWatch.moment) &&
+               ReadCallPick(thread, &script->fileWatch.crashThread, &script->fileWatch.crashName);
     }
     if (word == "file-fail") {
-        std::string pick;
-        const std::string count = FirstWordOf(rest, &pick);
-        plan.failAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
-        return plan.failAt != 0 && ReadCallPick(pick, &plan.failThread, &plan.failName);
+        std::string thread;
+        const std::string count = FirstWordOf(rest, &thread);
+        script->fileWatch.failAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
+        return script->fileWatch.failAt != 0 &&
+               ReadCallPick(thread, &script->fileWatch.failThread, &script->fileWatch.failName);
     }
     if (word == "calls") {
         script->callsWatch = rest == "watch";
