@@ -117,8 +117,14 @@ void ConfigPlugin() {
     }
     const PluginSettings shown = g_pluginSettings;
     RunConfigDialog();
-    // An init that came while the dialog was open has read the file already.
-    if (g_running || SameOptions(shown, g_pluginSettings)) {
+    if (SameOptions(shown, g_pluginSettings)) {
+        return;
+    }
+    // An init that came while the dialog was open has read the file already
+    // and kept the arrows' fade time: the session runs, and what the dialog
+    // changed is saved as a running session's OK saves it.
+    if (g_running) {
+        BesideTrackerWorker(SaveChosenOptions);
         return;
     }
     g_chosenOptions = g_pluginSettings;

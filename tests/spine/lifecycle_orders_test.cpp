@@ -250,7 +250,7 @@ TEST(LifecycleOrders, OptionsChosenBeforeInitHoldThroughIt) {
 // The arrows of a dialog opened before init, with init coming while it is
 // still open (2 s in the file, 4 s chosen): init keeps the chosen fade time,
 // so the startup fade takes 101 steps of 40 ms, the label still tells the
-// truth, and OK or the close box leaves it for quit to store.
+// truth, and OK or the close box saves it at once, as in a running session.
 TEST(LifecycleOrders, ArrowsBeforeInitHoldThroughAnInitWhileTheDialogIsOpen) {
     const std::string ini = VorlapIni(AcceptedMarkKeys({{"FadeIn", "1"}, {"Fade time", "2"}}));
     const struct {
@@ -259,11 +259,11 @@ TEST(LifecycleOrders, ArrowsBeforeInitHoldThroughAnInitWhileTheDialogIsOpen) {
     } cases[] = {{"ok", Click(IDC_OK)}, {"close", "close"}};
     std::vector<PlayerSetup> setups;
     for (const auto& c : cases) {
-        setups.push_back(
-            OrderSetup(std::string("arrows-then-init-") + c.name, ini,
-                       {"noinit", "at 200 config", "at 300 dialog " + Click(IDC_FADE_LONGER),
-                        "at 400 dialog " + Click(IDC_FADE_LONGER), "at 500 init",
-                        "at 700 dialog dump", "at 800 dialog " + c.end, "quit-on U104 1"}));
+        setups.push_back(OrderSetup(
+            std::string("arrows-then-init-") + c.name, ini,
+            {"noinit", "at 200 config", "at 300 dialog " + Click(IDC_FADE_LONGER),
+             "at 400 dialog " + Click(IDC_FADE_LONGER), "at 500 init", "at 700 dialog dump",
+             "at 800 dialog " + c.end, "after-config ini", "quit-on U104 1"}));
     }
     const std::vector<PlayerRun> runs = RunPlayers(setups);
     for (size_t n = 0; n < runs.size(); ++n) {
@@ -287,6 +287,12 @@ TEST(LifecycleOrders, ArrowsBeforeInitHoldThroughAnInitWhileTheDialogIsOpen) {
         const unsigned fade = run.events[poll].time - run.events[init].time;
         EXPECT_GE(fade, 100u * 40)
             << "expected a fade of 4 s before the first poll, got " << fade << " ms\n"
+            << run.LogText();
+        // Written as the dialog ends, as a running session's changed option is.
+        const PlayerEvent* ini = run.First("ini");
+        ASSERT_NE(ini, nullptr) << run.LogText();
+        EXPECT_EQ(IniValue(ini->Field("text"), "Fade time"), "4")
+            << "expected the chosen fade time in plugin.ini once the dialog had ended\n"
             << run.LogText();
         EXPECT_EQ(IniValue(run.ini, "Fade time"), "4") << run.ini;
     }
