@@ -101,6 +101,41 @@ bool ReadCallThread(const std::string& word, CallThread* thread) {
     return true;
 }
 
+static const char* const kCountedNames[] = {"WritePrivateProfileStringA",
+                                            "WritePrivateProfileSectionA",
+                                            "CreateFileA",
+                                            "WriteFile",
+                                            "FlushFileBuffers",
+                                            "SetEndOfFile",
+                                            "MoveFileExA",
+                                            "ReplaceFileA",
+                                            "DeleteFileA",
+                                            "CreateDirectoryA"};
+
+bool ReadCallPick(const std::string& words, CallThread* thread, std::string* name) {
+    const size_t blank = words.find(' ');
+    std::string first = words.substr(0, blank);
+    std::string rest = blank == std::string::npos ? "" : words.substr(blank + 1);
+    if (first != "host" && first != "other") {
+        rest = words;
+        first.clear();
+    }
+    name->clear();
+    if (!ReadCallThread(first, thread)) {
+        return false;
+    }
+    if (rest.empty()) {
+        return true;
+    }
+    for (const char* counted : kCountedNames) {
+        if (rest == counted) {
+            *name = rest;
+            return true;
+        }
+    }
+    return false;
+}
+
 // One counted call: its number, and what the plan does at it.
 struct CallTurn {
     int number;
@@ -111,20 +146,32 @@ struct CallTurn {
     std::string fields; // name=... path=..., for the log
 };
 
+// Calls of each name so far: over all threads, on the host's, on the others.
+static std::map<std::string, int> g_named[3];
+
 static CallTurn Begin(const char* name, const std::string& fields) {
     CallTurn turn;
     const bool host = GetCurrentThreadId() == g_hostThread;
     turn.number = (int)InterlockedIncrement(&g_calls);
     const int ofThread = (int)InterlockedIncrement(host ? &g_hostCalls : &g_otherCalls);
-    const auto counted = [&](CallThread thread) {
-        return thread == CallThread::Any              ? turn.number
-               : (thread == CallThread::Host) == host ? ofThread
-                                                      : 0;
+    int named = 0, namedOfThread = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_namesLock);
+        named = ++g_named[0][name];
+        namedOfThread = ++g_named[host ? 1 : 2][name];
+    }
+    const auto counted = [&](CallThread thread, const std::string& only) {
+        if (!only.empty() && only != name) {
+            return 0;
+        }
+        const int all = only.empty() ? turn.number : named;
+        const int own = only.empty() ? ofThread : namedOfThread;
+        return thread == CallThread::Any ? all : (thread == CallThread::Host) == host ? own : 0;
     };
-    turn.crash = counted(g_plan.crashThread) == g_plan.crashAt;
-    turn.fail = counted(g_plan.failThread) == g_plan.failAt;
-    turn.cut = counted(g_plan.cutThread) == g_plan.cutAt;
-    turn.slow = counted(g_plan.slowThread) == g_plan.slowAt;
+    turn.crash = g_plan.crashAt && counted(g_plan.crashThread, g_plan.crashName) == g_plan.crashAt;
+    turn.fail = g_plan.failAt && counted(g_plan.failThread, g_plan.failName) == g_plan.failAt;
+    turn.cut = g_plan.cutAt && counted(g_plan.cutThread, std::string()) == g_plan.cutAt;
+    turn.slow = g_plan.slowAt && counted(g_plan.slowThread, std::string()) == g_plan.slowAt;
     turn.fields = "n=" + std::to_string(turn.number) + " of-thread=" + std::to_string(ofThread) +
                   " name=" + name + " " + fields + " thread=" + (host ? "host" : "other");
     return turn;

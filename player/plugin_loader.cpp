@@ -54,9 +54,10 @@ static void InstallWatches() {
                                                            script.queuedCall, script.queuedCount)));
     }
     if (script.windowsClock) {
-        const std::string redirected = InstallWindowsClock(s.module);
-        LogEvent("clock", "mode=windows " + Installed(!redirected.empty()) +
-                              " redirected=" + Quote(redirected));
+        const std::string redirected = InstallWindowsClock(s.module, script.earlyWaits);
+        LogEvent("clock", std::string("mode=") +
+                              (script.earlyWaits ? "windows-early " : "windows ") +
+                              Installed(!redirected.empty()) + " redirected=" + Quote(redirected));
     }
     if (script.counterFrequency > 0) {
         LogEvent("counter", "frequency=" + std::to_string(script.counterFrequency) +
@@ -75,7 +76,7 @@ static void InstallWatches() {
     }
     if (!script.holdCall.empty()) {
         LogEvent("hold-watch", Installed(HoldAnswer(s.module, s.windowThreadId, script.holdCall,
-                                                    script.holdCount)));
+                                                    script.holdCount, script.releaseOnClose)));
     }
 }
 

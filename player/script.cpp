@@ -325,6 +325,10 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     if (word == "hold-answer") {
         return ParseCallCount(rest, &script->holdCall, &script->holdCount);
     }
+    if (word == "release-on-close") {
+        script->releaseOnClose = true;
+        return rest.find_first_not_of(' ') == std::string::npos;
+    }
     if (word == "quit-queued") {
         script->quitAt = 20000;
         script->windowAlive = true;
@@ -348,14 +352,14 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->fileWatch.crashAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
         return script->fileWatch.crashAt != 0 &&
                ReadCrashMoment(moment, &script->fileWatch.moment) &&
-               ReadCallThread(thread, &script->fileWatch.crashThread);
+               ReadCallPick(thread, &script->fileWatch.crashThread, &script->fileWatch.crashName);
     }
     if (word == "file-fail") {
         std::string thread;
         const std::string count = FirstWordOf(rest, &thread);
         script->fileWatch.failAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
         return script->fileWatch.failAt != 0 &&
-               ReadCallThread(thread, &script->fileWatch.failThread);
+               ReadCallPick(thread, &script->fileWatch.failThread, &script->fileWatch.failName);
     }
     if (word == "file-cut" || word == "file-slow") {
         // N AMOUNT [host|other]: the cut's bytes, or the wait's ms.
@@ -384,10 +388,11 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         return script->callsWatch;
     }
     if (word == "clock") {
-        if (rest != "windows" && rest != "wine") {
+        if (rest != "windows" && rest != "windows-early" && rest != "wine") {
             return false;
         }
-        script->windowsClock = rest == "windows";
+        script->windowsClock = rest != "wine";
+        script->earlyWaits = rest == "windows-early";
         return true;
     }
     if (word == "dll") {

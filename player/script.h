@@ -58,6 +58,7 @@ struct Script {
     bool noInit = false;       // noinit: init is not called after loading
     bool callsWatch = false;   // calls watch: the DLL's thread calls and INI writes are logged
     bool windowsClock = false; // clock windows: the DLL's waits end on Windows's clock ticks
+    bool earlyWaits = false;   // clock windows-early: on the last tick before their deadline
     bool windowThread = false; // window-thread: the main window lives on a thread of its own
     std::string hangOnCall;    // hang-on: the window thread stops answering at this call...
     int hangOnCount = 0;       // ...the n-th after init returned, until quit and FreeLibrary
@@ -71,6 +72,7 @@ struct Script {
     long long counterFrequency = 0;        // counter: the DLL's performance counter runs at this...
     long long counterStart = 0;            // ...from this reading at the player's start
     std::vector<CounterStep> counterSteps; // counter-step: in time order
+    bool releaseOnClose = false;           // release-on-close: hold-answer also ends at a close
 };
 
 // The first word of text (blanks before it skipped); *rest is what follows

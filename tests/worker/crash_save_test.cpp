@@ -364,6 +364,42 @@ TEST(CrashWhileSaving, AFailedSaveIsRepeated) {
                         << Story(run);
 }
 
+// A copy that could not be written whole (its write or its flush failed: a
+// full disk, a disk gone) must not take the place of the save before it. The
+// second save's step fails, the player crashes as the third save begins, and
+// the next start goes to the first save's point: not to the section (an
+// empty copy put in place) nor to the second save's (an unflushed one).
+TEST(CrashWhileSaving, ACopyNotWrittenWholeKeepsTheSaveBefore) {
+    const char* const steps[] = {"WriteFile", "FlushFileBuffers"};
+    std::vector<PlayerSetup> crashes, nexts;
+    for (const char* step : steps) {
+        const std::string name = std::string("unwritten-") + step;
+        crashes.push_back(CrashSetup(name, {"files watch", std::string("file-fail 2 other ") + step,
+                                            "crash-at 3 before other CreateFileA", "quit 8000"}));
+        nexts.push_back(NextStart(name));
+    }
+    const std::vector<PlayerRun> crashed = RunPlayers(crashes);
+    const std::vector<PlayerRun> next = RunPlayers(nexts);
+    for (size_t n = 0; n < crashed.size(); ++n) {
+        SCOPED_TRACE(steps[n]);
+        const PlayerRun& run = crashed[n];
+        ASSERT_EQ(run.exitCode, 99) << "expected the crash to end the player" << Story(run);
+        const PlayerEvent* failed = run.First("file-failed");
+        ASSERT_NE(failed, nullptr) << Story(run);
+        EXPECT_EQ(failed->Field("name"), steps[n]) << Story(run);
+        EXPECT_EQ(failed->Field("thread"), "other") << Story(run);
+        const std::vector<int> points = PointsSeen(run);
+        ASSERT_GE(points.size(), 3u) << "expected two saves before the crash" << Story(run);
+        const PlayerRun& again = next[n];
+        ASSERT_EQ(again.exitCode, 0) << Story(again);
+        EXPECT_FALSE(RefusalBoxes(again) > 0) << Story(again);
+        EXPECT_EQ(RestoredSeek(again), points[1])
+            << "expected the next start at the first save's point " << points[1] << ", got "
+            << RestoredSeek(again) << " (the section's " << points[0] << ", the second save's "
+            << points[2] << ")" << Story(again);
+    }
+}
+
 // Quit's write of plugin.ini failing (a file held by another program, a full
 // disk) leaves the point file in place, and the next start goes to it.
 TEST(CrashWhileSaving, AFailedQuitWriteKeepsThePointFile) {
