@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "player/dialog_actions.h"
+#include "player/file_watch.h"
 #include "player/held_answer.h"
 #include "player/host_messages.h"
 #include "player/log.h"
@@ -90,8 +91,10 @@ void RunAction(const ScriptAction& action) {
         OpenPreferences(g_session.window);
     } else if (action.verb == "release") {
         ReleaseHeldAnswer();
-    } else if (action.verb == "kill") {
-        CrashNow("name=kill line=" + std::to_string(action.line));
+    } else if (action.verb == "crash") {
+        // As crash-at: no DLL is told, nothing more is written.
+        LogEvent("crash", "when=action");
+        TerminateProcess(GetCurrentProcess(), 99);
     } else if (action.verb == "hold-file") {
         HoldFileOpen(action.arg);
     } else if (action.verb == "read-only") {
@@ -104,6 +107,11 @@ void RunAction(const ScriptAction& action) {
 // the later ones run from the nested loop.
 static void CALLBACK OnScheduleTick(HWND, UINT, UINT_PTR, DWORD) {
     PlayerSession& s = g_session;
+    if (!s.script.duringSlow.verb.empty() && TakeSlowCallBegun()) {
+        ++g_schedule.actionDepth;
+        RunAction(s.script.duringSlow);
+        --g_schedule.actionDepth;
+    }
     const std::vector<ScriptAction>& actions = s.script.actions;
     while (g_schedule.nextAction < actions.size() &&
            actions[g_schedule.nextAction].at <= Now() - s.initReturnedAt) {

@@ -15,8 +15,5 @@ bool WritePointFile(const char* path, const char* copyPath, const char* text, si
 // there is none or it is not whole (cut short, torn, of another form).
 bool ReadPointFile(const char* path, char* sectionText, size_t size);
 
-// Whether a file (or anything else) stands at path.
-bool PointFileThere(const char* path);
-
 // Removes the file and a copy a crash left behind, when they are there.
 void RemovePointFile(const char* path, const char* copyPath);

@@ -5,10 +5,12 @@
 
 #include "host/song_name.h"
 #include "settings/host_directory.h"
+#include "settings/file_path.h"
 #include "settings/int_syntax.h"
 #include "settings/point_file.h"
 #include "settings/point_text.h"
 #include "settings/save_marks.h"
+#include "settings/section_check.h"
 #include "settings/section_text.h"
 #include "settings/session_marks.h"
 #include "settings/settings_folder.h"
@@ -269,7 +271,7 @@ static bool WritePointText(const char* section) {
 static void GiveUpPointFiles(const char* section) {
     if (!PointFileOfAnother()) {
         RemovePointFile(g_pointPath, g_pointCopyPath);
-        if (PointFileThere(g_pointPath)) {
+        if (FileExistsAt(g_pointPath)) {
             WritePointText(section);
         }
     }
@@ -292,9 +294,13 @@ void SaveSettings(const char* songName) {
         return;
     }
     memcpy(stored, section, SectionTextLength(section) + 1);
+    // A write that failed, or was cut short while it answered success, may
+    // have left the file in any state; data the disk may not have yet is
+    // lost in a power cut. Either way the point file stays, and the worker's
+    // next cycle writes it anew.
     if (!AppendSaveMark(stored, sizeof(stored), false) ||
-        !WritePrivateProfileSectionA(kSettingsSection, stored, g_iniPath)) {
-        // A write that failed may have left the file in any state.
+        !WritePrivateProfileSectionA(kSettingsSection, stored, g_iniPath) ||
+        !SectionReadsBack(g_iniPath, stored) || !FlushSettingsFile(g_iniPath)) {
         g_knownSection[0] = '\0';
         NoteSessionLinesStored(false);
         return;

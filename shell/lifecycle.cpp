@@ -65,6 +65,9 @@ int InitPlugin() {
     g_running = 1;
     BindHostWindow(g_pluginDescriptor.hostWindow);
     OpenSpeakerVolume();
+    // The arrows of a dialog still open set the fade time at once, and its
+    // label goes on showing it: reading the file must not take it back.
+    const uint8_t shownFadeTime = g_pluginSettings.FadeTime;
     // A section whose mark holds no point is what a first session that never
     // played leaves: as good as no section at all.
     const bool remembered = ReadStoredSettings() && MarkHoldsPoint(g_playbackMark);
@@ -72,17 +75,20 @@ int InitPlugin() {
         g_pluginSettings = g_chosenOptions;
         g_optionsChosen = 0;
     }
-    // The last session ended inside its fade: on Vista and later Windows
-    // kept the level the ramp stood at as the player's volume.
-    uint32_t listenersVolume = 0;
-    if (FoundFadeVolume(&listenersVolume)) {
-        PutBackListenersVolume(listenersVolume);
+    if (ConfigDialogOpen()) {
+        g_pluginSettings.FadeTime = shownFadeTime;
     }
-    CreateTrackerWorker();
     const bool enabled = remembered && g_pluginSettings.Enabled;
     const bool crashLoop = enabled && CrashLoopFound();
     const bool restoring = enabled && !crashLoop;
     const bool fading = restoring && g_pluginSettings.FadeIn;
+    // The last session ended inside its fade: on Vista and later Windows
+    // kept the level the ramp stood at as the player's volume.
+    uint32_t listenersVolume = 0;
+    if (FoundFadeVolume(&listenersVolume)) {
+        PutBackListenersVolume(listenersVolume, !fading);
+    }
+    CreateTrackerWorker();
     if (restoring) {
         BeginRestoreMark();
     }
@@ -151,12 +157,22 @@ void ConfigPlugin() {
     }
     const PluginSettings shown = g_pluginSettings;
     RunConfigDialog();
-    // An init that came while the dialog was open has read the file already.
-    if (g_running || SameOptions(shown, g_pluginSettings)) {
+    if (SameOptions(shown, g_pluginSettings)) {
+        return;
+    }
+    // An init that came while the dialog was open has read the file already
+    // and kept the arrows' fade time: the session runs, and what the dialog
+    // changed is saved as a running session's OK saves it.
+    if (g_running) {
+        BesideTrackerWorker(SaveChosenOptions);
         return;
     }
     g_chosenOptions = g_pluginSettings;
     g_optionsChosen = 1;
+}
+
+static void SaveEverything() {
+    SaveSettingsAndSongName(true);
 }
 
 void QuitPlugin() {
@@ -176,5 +192,7 @@ void QuitPlugin() {
     }
     // A session that reaches quit did not bring the player down.
     EndRestoreMark();
-    SaveSettingsAndSongName(true);
+    // A worker a stop gave up on may be inside a save: its copy must be in
+    // place before this write, which removes it.
+    AfterTrackerSave(SaveEverything);
 }

@@ -141,11 +141,13 @@ bool HasSpeakerVolume() {
     return g_speakerVolume.available != 0;
 }
 
-void PutBackListenersVolume(uint32_t volume) {
+void PutBackListenersVolume(uint32_t volume, bool setNow) {
     SpeakerVolume& v = g_speakerVolume;
     if (!v.available) {
         return;
     }
-    SetSpeakerVolume(volume);
+    if (setNow) {
+        SetSpeakerVolume(volume);
+    }
     v.startup = volume;
 }

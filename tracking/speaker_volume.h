@@ -27,8 +27,9 @@ void CloseSpeakerVolume();
 uint32_t StartupVolume();
 // Whether there is a speakers volume to set.
 bool HasSpeakerVolume();
-// Sets the speakers to the listener's volume a crash in the last session's
-// fade left unrestored (on Vista and later Windows keeps the player's
-// volume across runs, so the level the crash left is what init read), and
-// takes it as the startup volume that the fade ends at.
-void PutBackListenersVolume(uint32_t volume);
+// Takes the listener's volume a crash in the last session's fade left
+// unrestored as the startup volume that the fade ends at (on Vista and later
+// Windows keeps the player's volume across runs, so the level the crash left
+// is what init read), and with setNow sets the speakers to it; a fade about
+// to silence them needs no blast at full volume first.
+void PutBackListenersVolume(uint32_t volume, bool setNow);

@@ -63,8 +63,8 @@ std::vector<std::string> PointWrites(const PlayerRun& run) {
 // right after any of them leaves the speakers there; on Vista and later
 // Windows keeps that as the player's volume for its next start, which the
 // next start's "volume" line stands for (Wine keeps no volume across runs).
-// The next start puts the listener's volume back before anything else, and
-// its own fade ends there.
+// The next start takes the listener's volume back before anything else, and
+// its own fade ends there; one without a fade sets it at once.
 TEST(CrashMarks, ACrashInTheFadeCostsTheListenerNoVolume) {
     ASSERT_TRUE(HasSpeakers()) << "expected the null sound card's speakers line";
     // The worker's volume writes (from 1) the crash comes right after.
@@ -99,16 +99,67 @@ TEST(CrashMarks, ACrashInTheFadeCostsTheListenerNoVolume) {
         ASSERT_EQ(again.exitCode, 0) << Story(again);
         const std::vector<VolumeSet> sets = VolumeSets(again);
         ASSERT_FALSE(sets.empty()) << Story(again);
+        // The fade about to silence the speakers needs no put-back first.
         EXPECT_TRUE(sets.front().fromHost) << Story(again);
-        EXPECT_EQ(sets.front().value, kStartupVolume)
-            << "expected the listener's volume put back first, got " << sets.front().value
-            << Story(again);
+        EXPECT_EQ(sets.front().value, 0) << Story(again);
         EXPECT_EQ(sets.back().value, kStartupVolume)
             << "expected the fade to end at the listener's volume, got " << sets.back().value
             << Story(again);
         EXPECT_GT(sets.size(), 100u) << "expected the whole fade" << Story(again);
         EXPECT_EQ(again.volumes.back().volume, kStartupVolume) << Story(again);
     }
+}
+
+// The point file's text with one value changed and its check line sealed
+// anew (CRC-32, as the DLL seals it), as a session with that option would
+// have saved it.
+std::string Resealed(const std::string& text, const std::string& from, const std::string& to) {
+    std::string body = text.substr(0, text.find("Check="));
+    body.replace(body.find(from), from.size(), to);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : body) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    char check[16];
+    snprintf(check, sizeof(check), "%08X", ~crc);
+    return body + "Check=" + check + "\r\n";
+}
+
+// A crash in the fade, and a next start that does not fade: the listener's
+// volume is set back at once, before the player hears anything of init.
+TEST(CrashMarks, WithoutAFadeTheListenersVolumeIsSetBackAtOnce) {
+    ASSERT_TRUE(HasSpeakers()) << "expected the null sound card's speakers line";
+    const PlayerSetup setup =
+        WorkerSetup("marks-fade-then-none", {{"FadeIn", "1"}, {"Fade time", "2"}},
+                    {"kill-at-volume 51", "quit-on U104 1"});
+    const PlayerRun run = RunPlayer(setup);
+    ASSERT_EQ(run.exitCode, 99) << Story(run);
+    const long left = run.First("crash")->Number("value");
+    const std::string point = RunFile(run, kPoint);
+    ASSERT_NE(point.find("FadeIn=1"), std::string::npos) << point;
+    FILE* file = _wfopen(WidePath(run.folder + "\\" + kPoint).c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    const std::string without = Resealed(point, "FadeIn=1", "FadeIn=0");
+    fwrite(without.data(), 1, without.size(), file);
+    fclose(file);
+    const PlayerRun again = RunPlayer(
+        Again(setup.name, {"volume " + std::to_string(left), "mixer watch", "quit-on U104 1"}));
+    ASSERT_EQ(again.exitCode, 0) << Story(again);
+    EXPECT_EQ(RestoredSeek(again), FileMark(point).seek) << "expected the resealed file taken";
+    const std::vector<VolumeSet> sets = VolumeSets(again);
+    ASSERT_EQ(sets.size(), 1u) << "expected one volume set" << Story(again);
+    EXPECT_TRUE(sets[0].fromHost) << Story(again);
+    EXPECT_EQ(sets[0].value, kStartupVolume) << Story(again);
+    // Only the settings-folder query comes before the settings are read.
+    const size_t restoreBegins = FirstWhere(again, 0, [](const PlayerEvent& e) {
+        return e.event == "msg" && e.Field("call") != "U335";
+    });
+    EXPECT_LT(sets[0].eventIndex, restoreBegins)
+        << "expected it before the restore" << Story(again);
+    EXPECT_EQ(again.volumes.back().volume, kStartupVolume) << Story(again);
 }
 
 // A fade that ran to its end leaves no mark, and a start without a fade
@@ -142,10 +193,10 @@ struct LoopStart {
 // once; a clean start clears the count, and one crash alone still restores.
 TEST(CrashMarks, TheThirdStartAfterTwoCrashesDoesNotRestore) {
     const std::vector<LoopStart> starts = {
-        {"first, killed", "at 1000 kill", true},
-        {"second, killed", "at 1000 kill", true},
+        {"first, killed", "at 1000 crash", true},
+        {"second, killed", "at 1000 crash", true},
         {"third, after two crashes", "quit 1500", false},
-        {"fourth, after a clean one, killed", "at 1000 kill", true},
+        {"fourth, after a clean one, killed", "at 1000 crash", true},
         {"fifth, after one crash", "quit 1500", true},
     };
     const std::string name = "marks-loop";
@@ -156,7 +207,7 @@ TEST(CrashMarks, TheThirdStartAfterTwoCrashesDoesNotRestore) {
         PlayerSetup setup = n == 0 ? WorkerSetup(name, {}, {"files watch", s.end})
                                    : Again("worker-" + name, {"files watch", s.end});
         const PlayerRun run = RunPlayer(setup);
-        ASSERT_EQ(run.exitCode, s.end == "at 1000 kill" ? 99 : 0) << Story(run);
+        ASSERT_EQ(run.exitCode, s.end == "at 1000 crash" ? 99 : 0) << Story(run);
         EXPECT_EQ(RefusalBoxes(run), 0) << Story(run);
         int loopBoxes = 0;
         for (const BoxSeen& box : run.boxes) {
@@ -254,9 +305,9 @@ TEST(CrashMarks, ACrashBeforeQuitsRemovalKeepsQuitsSection) {
     // The player's thread: init's note of the restore (four calls), the
     // refusal's save, which fails at its copy, then quit's section write and
     // the removal.
-    PlayerSetup setup =
-        WorkerSetup("marks-refused", {{"Last Song Name", "3. Gamma - Three"}},
-                    {"files watch", "file-fail 5 host", "crash-at 7 before host", "quit 500"});
+    PlayerSetup setup = WorkerSetup("marks-refused", {{"Last Song Name", "3. Gamma - Three"}},
+                                    {"files watch", "file-fail 2 host CreateFileA",
+                                     "crash-at 1 before host DeleteFileA", "quit 500"});
     const PlayerRun run = RunPlayer(setup);
     ASSERT_EQ(run.exitCode, 99) << Story(run);
     const PlayerEvent* crash = run.First("crash");
