@@ -916,10 +916,9 @@ Function DescribeNextStart
     ${AndIfNot} ${FileExists} "$INSTDIR\Plugins\${NOTE_FILE}"
         ; An earlier copy that left no note used one of the two files, or
         ; a settings folder the player names, which only the player knows.
-        StrCpy $FinishText "Vorlap starts remembering where you stop listening the next time \
-Winamp starts. Setup found no settings of the earlier copy in Winamp's folder or in your own \
-settings folder; if Winamp keeps its settings in a folder it names itself, which Setup cannot \
-know, the next start restores what the earlier copy remembered there."
+        StrCpy $FinishText "Setup found no settings of the earlier copy where it can look; if Winamp \
+keeps them in a folder it names itself, which Setup cannot know, the next start restores what was \
+remembered there."
         Return
     ${EndIf}
     ${If} $0 == 0

@@ -394,6 +394,10 @@ off_section=$'[Vorlap]\r\nEnable Plugin=0\r\nSeek of File=83000\r\nLast Song Nam
 # A section from a session that never played: no place in it.
 empty_section=$'[Vorlap]\r\nEnable Plugin=1\r\nSeek of File=0\r\nLast Song Name=\r\n'
 kept_nothing="Vorlap kept the settings of the earlier copy, which has no place remembered yet: the next start of Winamp restores nothing, and Vorlap starts remembering then."
+not_found="Setup found no settings of the earlier copy where it can look; if Winamp keeps them in a folder it names itself, which Setup cannot know, the next start restores what was remembered there."
+# WHERE: user (the user's own file), player (the player folder's), noted (a
+# settings folder the player names, in the plug-in's note), or older (no
+# section anywhere, an earlier copy's DLL in the folder, and no note).
 finish_page_step() { # NAME FOLDER SECTION(point|off|empty|none) WHERE TEXT SCREENSHOT
     local name=$1 folder=$2 where=$4 text=$5 shot=$6 page box plugins section
     case $3 in
@@ -404,12 +408,19 @@ finish_page_step() { # NAME FOLDER SECTION(point|off|empty|none) WHERE TEXT SCRE
     esac
     plugins=$drive_c/${folder#C:\\}
     plugins=${plugins//\\//}/Plugins
-    rm -f "$plugins/plugin.ini" "$user_plugins/plugin.ini"
+    rm -f "$plugins/plugin.ini" "$user_plugins/plugin.ini" "$plugins/vorlap.settings"
+    rm -rf "$drive_c/Portable"
     if [ -n "$section" ]; then
         mkdir -p "$user_plugins"
         [ "$where" = user ] && printf '%s' "$section" >"$user_plugins/plugin.ini"
         [ "$where" = player ] && printf '%s' "$section" >"$plugins/plugin.ini"
     fi
+    if [ "$where" = noted ]; then
+        mkdir -p "$drive_c/Portable/Plugins"
+        printf '%s' "$section" >"$drive_c/Portable/Plugins/plugin.ini"
+        printf 'C:\\Portable\\Plugins\\plugin.ini\r\n' >"$plugins/vorlap.settings"
+    fi
+    [ "$where" = older ] && printf 'an older gen_vorlap.dll' >"$plugins/gen_vorlap.dll"
     start_setup
     need page "$name" "$folder_page" || return
     if [ "$folder" = 'C:\Program Files\MyPlayer' ]; then
@@ -448,6 +459,8 @@ rows=(
     "upgrade|$long_win|point|user|$kept_point|installer-finish-upgrade"
     "upgrade, switched off|$long_win|off|player|$kept_off|installer-finish-switched-off"
     "upgrade, nothing remembered|$long_win|empty|user|$kept_nothing|installer-finish-nothing-remembered"
+    "upgrade, a settings folder noted|$long_win|point|noted|$kept_point|installer-finish-noted"
+    "upgrade, no settings found|$long_win|none|older|$not_found|installer-finish-not-found"
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r -a fields <<<"$row"
