@@ -42,6 +42,10 @@ const void* QueryEntryFile(int32_t index) {
     return (const void*)SendMessageA(g_hostWindow, WM_USER, (WPARAM)index, kHostEntryFile);
 }
 
+const void* QueryEntryFileWide(int32_t index) {
+    return (const void*)SendMessageA(g_hostWindow, WM_USER, (WPARAM)index, kHostEntryFileWide);
+}
+
 const void* QuerySettingsFolder() {
     return (const void*)SendMessageA(g_hostWindow, WM_USER, 0, kHostSettingsFolder);
 }

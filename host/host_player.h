@@ -16,6 +16,7 @@ enum HostUserCall {
     kHostPlaylistLength = 124,
     kHostPlaylistIndex = 125,
     kHostEntryFile = 211,
+    kHostEntryFileWide = 214,
     kHostShuffle = 250,
     kHostSettingsFolder = 335,
 };
@@ -40,6 +41,9 @@ int32_t QueryPlaylistLength();
 // as ANSI text in the player's own memory, good until the player's next
 // answer, or 0 when it has none or does not know the query. Not yet checked.
 const void* QueryEntryFile(int32_t index);
+// The same in UTF-16, as a player that keeps its playlist in Unicode names
+// every file whole; 0 from older players.
+const void* QueryEntryFileWide(int32_t index);
 // The player's answer: the address of its settings folder's path in this
 // process, or 0 from players that keep no such folder. Not yet checked.
 const void* QuerySettingsFolder();

@@ -17,6 +17,10 @@ typedef BOOL(WINAPI* MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
 typedef BOOL(WINAPI* ReplaceFileFunction)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID);
 typedef BOOL(WINAPI* PathFunction)(LPCSTR);
 typedef BOOL(WINAPI* CreateDirectoryFunction)(LPCSTR, LPSECURITY_ATTRIBUTES);
+typedef HANDLE(WINAPI* CreateFileWideFunction)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
+                                               DWORD, HANDLE);
+typedef BOOL(WINAPI* MoveFileExWideFunction)(LPCWSTR, LPCWSTR, DWORD);
+typedef BOOL(WINAPI* WidePathFunction)(LPCWSTR);
 
 static FileWatchPlan g_plan;
 static DWORD g_hostThread;
@@ -36,9 +40,25 @@ static MoveFileExFunction g_realMoveFileEx;
 static ReplaceFileFunction g_realReplaceFile;
 static PathFunction g_realDeleteFile;
 static CreateDirectoryFunction g_realCreateDirectory;
+static CreateFileWideFunction g_realCreateFileWide;
+static MoveFileExWideFunction g_realMoveFileExWide;
+static WidePathFunction g_realDeleteFileWide;
+static volatile LONG g_slowBegun; // 1 once the slow call waits, 2 once that was taken
 
 static std::string Text(const char* text) {
     return Quote(text ? text : "");
+}
+
+// A wide path in the Windows code page, as the log holds the "A" calls'.
+static std::string Text(const wchar_t* text) {
+    if (!text) {
+        return Quote("");
+    }
+    const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string ansi(size > 0 ? size : 1, '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, &ansi[0], (int)ansi.size(), nullptr, nullptr);
+    ansi.resize(ansi.size() - 1);
+    return Quote(ansi);
 }
 
 static std::string NameOf(HANDLE file) {
@@ -81,26 +101,77 @@ bool ReadCallThread(const std::string& word, CallThread* thread) {
     return true;
 }
 
+static const char* const kCountedNames[] = {"WritePrivateProfileStringA",
+                                            "WritePrivateProfileSectionA",
+                                            "CreateFileA",
+                                            "WriteFile",
+                                            "FlushFileBuffers",
+                                            "SetEndOfFile",
+                                            "MoveFileExA",
+                                            "ReplaceFileA",
+                                            "DeleteFileA",
+                                            "CreateDirectoryA"};
+
+bool ReadCallPick(const std::string& words, CallThread* thread, std::string* name) {
+    const size_t blank = words.find(' ');
+    std::string first = words.substr(0, blank);
+    std::string rest = blank == std::string::npos ? "" : words.substr(blank + 1);
+    if (first != "host" && first != "other") {
+        rest = words;
+        first.clear();
+    }
+    name->clear();
+    if (!ReadCallThread(first, thread)) {
+        return false;
+    }
+    if (rest.empty()) {
+        return true;
+    }
+    for (const char* counted : kCountedNames) {
+        if (rest == counted) {
+            *name = rest;
+            return true;
+        }
+    }
+    return false;
+}
+
 // One counted call: its number, and what the plan does at it.
 struct CallTurn {
     int number;
     bool crash;
     bool fail;
+    bool cut;
+    bool slow;
     std::string fields; // name=... path=..., for the log
 };
+
+// Calls of each name so far: over all threads, on the host's, on the others.
+static std::map<std::string, int> g_named[3];
 
 static CallTurn Begin(const char* name, const std::string& fields) {
     CallTurn turn;
     const bool host = GetCurrentThreadId() == g_hostThread;
     turn.number = (int)InterlockedIncrement(&g_calls);
     const int ofThread = (int)InterlockedIncrement(host ? &g_hostCalls : &g_otherCalls);
-    const auto counted = [&](CallThread thread) {
-        return thread == CallThread::Any              ? turn.number
-               : (thread == CallThread::Host) == host ? ofThread
-                                                      : 0;
+    int named = 0, namedOfThread = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_namesLock);
+        named = ++g_named[0][name];
+        namedOfThread = ++g_named[host ? 1 : 2][name];
+    }
+    const auto counted = [&](CallThread thread, const std::string& only) {
+        if (!only.empty() && only != name) {
+            return 0;
+        }
+        const int all = only.empty() ? turn.number : named;
+        const int own = only.empty() ? ofThread : namedOfThread;
+        return thread == CallThread::Any ? all : (thread == CallThread::Host) == host ? own : 0;
     };
-    turn.crash = counted(g_plan.crashThread) == g_plan.crashAt;
-    turn.fail = counted(g_plan.failThread) == g_plan.failAt;
+    turn.crash = g_plan.crashAt && counted(g_plan.crashThread, g_plan.crashName) == g_plan.crashAt;
+    turn.fail = g_plan.failAt && counted(g_plan.failThread, g_plan.failName) == g_plan.failAt;
+    turn.cut = g_plan.cutAt && counted(g_plan.cutThread, std::string()) == g_plan.cutAt;
+    turn.slow = g_plan.slowAt && counted(g_plan.slowThread, std::string()) == g_plan.slowAt;
     turn.fields = "n=" + std::to_string(turn.number) + " of-thread=" + std::to_string(ofThread) +
                   " name=" + name + " " + fields + " thread=" + (host ? "host" : "other");
     return turn;
@@ -121,6 +192,13 @@ static Result Around(const CallTurn& turn, Result failed, Call doCall, Part insi
                      bool hasMiddle) {
     if (turn.crash && g_plan.moment == CrashMoment::Before) {
         Crash(turn, CrashMoment::Before);
+    }
+    if (turn.slow) {
+        // A slow disk: the call waits before it does anything.
+        LogEvent("file-slow", turn.fields + " ms=" + std::to_string(g_plan.slowMs));
+        InterlockedCompareExchange(&g_slowBegun, 1, 0);
+        Sleep(g_plan.slowMs);
+        LogEvent("file-slow-end", turn.fields);
     }
     if (turn.fail) {
         LogEvent("file-failed", turn.fields);
@@ -157,12 +235,41 @@ static void CutFile(const char* path) {
     }
 }
 
+// A full disk under Wine: the profile write lays the file out anew, stops
+// where the disk has no room, and still answers success. The cut is part of
+// that one write, so the file keeps the time the write gave it: the profile
+// functions, which know a file they wrote by its time, still hold the whole
+// text they meant to write.
+static BOOL CutShort(const CallTurn& turn, const char* path, BOOL result) {
+    if (!turn.cut || !result) {
+        return result;
+    }
+    HANDLE file =
+        CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+    if (file != INVALID_HANDLE_VALUE) {
+        FILETIME written = {};
+        const bool timed = GetFileTime(file, nullptr, nullptr, &written) != 0;
+        if (GetFileSize(file, nullptr) > (DWORD)g_plan.cutBytes) {
+            SetFilePointer(file, g_plan.cutBytes, nullptr, FILE_BEGIN);
+            SetEndOfFile(file);
+        }
+        if (timed) {
+            SetFileTime(file, nullptr, nullptr, &written);
+        }
+        CloseHandle(file);
+    }
+    LogEvent("file-cut", turn.fields + " bytes=" + std::to_string(g_plan.cutBytes));
+    return result;
+}
+
 static BOOL WINAPI WatchedWriteString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
     const CallTurn turn =
         Begin("WritePrivateProfileStringA",
               "path=" + Text(file) + " section=" + Text(section) + " key=" + Text(key));
     return Around(
-        turn, FALSE, [&]() { return g_realWriteString(section, key, value, file); },
+        turn, FALSE,
+        [&]() { return CutShort(turn, file, g_realWriteString(section, key, value, file)); },
         [&]() { CutFile(file); }, true);
 }
 
@@ -170,7 +277,8 @@ static BOOL WINAPI WatchedWriteSection(LPCSTR section, LPCSTR lines, LPCSTR file
     const CallTurn turn =
         Begin("WritePrivateProfileSectionA", "path=" + Text(file) + " section=" + Text(section));
     return Around(
-        turn, FALSE, [&]() { return g_realWriteSection(section, lines, file); },
+        turn, FALSE,
+        [&]() { return CutShort(turn, file, g_realWriteSection(section, lines, file)); },
         [&]() { CutFile(file); }, true);
 }
 
@@ -194,6 +302,27 @@ static HANDLE WINAPI WatchedCreateFile(LPCSTR path, DWORD access, DWORD share,
     if (file != INVALID_HANDLE_VALUE) {
         std::lock_guard<std::mutex> lock(g_namesLock);
         g_names[file] = path ? path : "";
+    }
+    return file;
+}
+
+static HANDLE WINAPI WatchedCreateFileWide(LPCWSTR path, DWORD access, DWORD share,
+                                           LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                           DWORD flags, HANDLE model) {
+    auto open = [&]() {
+        return g_realCreateFileWide(path, access, share, security, disposition, flags, model);
+    };
+    if (!Writes(access, disposition)) {
+        return open();
+    }
+    const std::string name = Text(path);
+    const CallTurn turn =
+        Begin("CreateFileW", "path=" + name + " disposition=" + std::to_string(disposition));
+    HANDLE file = AroundWhole(turn, INVALID_HANDLE_VALUE, open);
+    if (file != INVALID_HANDLE_VALUE) {
+        std::lock_guard<std::mutex> lock(g_namesLock);
+        // Unquoted, as NameOf hands out the "A" calls' paths.
+        g_names[file] = name.substr(1, name.size() - 2);
     }
     return file;
 }
@@ -243,6 +372,17 @@ static BOOL WINAPI WatchedDeleteFile(LPCSTR path) {
     return AroundWhole(turn, FALSE, [&]() { return g_realDeleteFile(path); });
 }
 
+static BOOL WINAPI WatchedMoveFileExWide(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    const CallTurn turn = Begin("MoveFileExW", "path=" + Text(to) + " from=" + Text(from) +
+                                                   " flags=" + std::to_string(flags));
+    return AroundWhole(turn, FALSE, [&]() { return g_realMoveFileExWide(from, to, flags); });
+}
+
+static BOOL WINAPI WatchedDeleteFileWide(LPCWSTR path) {
+    const CallTurn turn = Begin("DeleteFileW", "path=" + Text(path));
+    return AroundWhole(turn, FALSE, [&]() { return g_realDeleteFileWide(path); });
+}
+
 static BOOL WINAPI WatchedCreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security) {
     const CallTurn turn = Begin("CreateDirectoryA", "path=" + Text(path));
     return AroundWhole(turn, FALSE, [&]() { return g_realCreateDirectory(path, security); });
@@ -272,5 +412,12 @@ bool WatchFileCalls(HMODULE plugin, DWORD hostThread, const FileWatchPlan& plan)
     any = Redirect(plugin, "DeleteFileA", WatchedDeleteFile, &g_realDeleteFile) || any;
     any =
         Redirect(plugin, "CreateDirectoryA", WatchedCreateDirectory, &g_realCreateDirectory) || any;
+    any = Redirect(plugin, "CreateFileW", WatchedCreateFileWide, &g_realCreateFileWide) || any;
+    any = Redirect(plugin, "MoveFileExW", WatchedMoveFileExWide, &g_realMoveFileExWide) || any;
+    any = Redirect(plugin, "DeleteFileW", WatchedDeleteFileWide, &g_realDeleteFileWide) || any;
     return any;
+}
+
+bool TakeSlowCallBegun() {
+    return InterlockedCompareExchange(&g_slowBegun, 2, 1) == 1;
 }

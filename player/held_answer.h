@@ -8,7 +8,11 @@
 
 #include <string>
 
-// Redirects the DLL's SendMessageA; false when it does not import it.
-bool HoldAnswer(HMODULE plugin, DWORD windowThread, const std::string& call, int count);
+// Redirects the DLL's SendMessageA; false when it does not import it. With
+// releaseOnClose also its CloseHandle: the held query then goes when another
+// thread closes a handle to the thread that waits for it, and the close
+// waits (10 s at most) until that thread has ended.
+bool HoldAnswer(HMODULE plugin, DWORD windowThread, const std::string& call, int count,
+                bool releaseOnClose);
 // Lets the held query go to the window (also before it came).
 void ReleaseHeldAnswer();

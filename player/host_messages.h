@@ -14,6 +14,7 @@ const LPARAM kSelectEntryCall = 121;
 const LPARAM kPlaylistLengthQuery = 124;
 const LPARAM kPlaylistIndexQuery = 125;
 const LPARAM kEntryFileQuery = 211;
+const LPARAM kEntryFileWideQuery = 214;
 const LPARAM kShuffleQuery = 250;
 const LPARAM kSettingsFolderQuery = 335;
 

@@ -73,6 +73,7 @@ static void ApplyScriptState() {
     p.playlist = script.playlist;
     p.files = script.files;
     p.fileMessages = script.fileMessages;
+    p.fileMessagesWide = script.fileMessagesWide;
     p.current = script.current;
     p.state = script.state;
     p.positionAtMark = script.position;

@@ -20,3 +20,6 @@ bool WatchMixerCalls(HMODULE plugin, MixerWatch mode);
 // waits inside the call until ReleaseVolumeStep.
 void HoldVolumeStep(int n, DWORD hostThread);
 void ReleaseVolumeStep();
+// True once, on the first look after the held step has begun its wait: the
+// player's thread then runs the during-held actions.
+bool TakeVolumeStepHeld();

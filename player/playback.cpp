@@ -4,6 +4,7 @@
 
 #include "player/host_messages.h"
 #include "player/log.h"
+#include "player/wide_text.h"
 
 Playback g_playback;
 
@@ -26,15 +27,30 @@ static void SetState(int state) {
     SetPosition(position);
 }
 
+static bool HasFile(int index) {
+    const Playback& p = g_playback;
+    return p.fileMessages && index >= 0 && index < (int)p.files.size() && !p.files[index].empty();
+}
+
 // The real player answers with its own buffer, which its next answer
-// overwrites: the plug-in must copy the text at once.
+// overwrites: the plug-in must copy the text at once. A Unicode player keeps
+// its names in UTF-16 and converts them for the ANSI answer, in which every
+// letter the code page lacks comes as '?'.
 static LRESULT EntryFileAnswer(int index) {
     static char answer[4096];
-    const Playback& p = g_playback;
-    if (!p.fileMessages || index < 0 || index >= (int)p.files.size() || p.files[index].empty()) {
+    if (!HasFile(index)) {
         return 0;
     }
-    lstrcpynA(answer, p.files[index].c_str(), sizeof(answer));
+    lstrcpynA(answer, AnsiOf(WideOf(g_playback.files[index])).c_str(), sizeof(answer));
+    return (LRESULT)answer;
+}
+
+static LRESULT EntryFileWideAnswer(int index) {
+    static wchar_t answer[4096];
+    if (!g_playback.fileMessagesWide || !HasFile(index)) {
+        return 0;
+    }
+    lstrcpynW(answer, WideOf(g_playback.files[index]).c_str(), 4096);
     return (LRESULT)answer;
 }
 
@@ -45,6 +61,8 @@ LRESULT AnswerUserCall(WPARAM argument, LPARAM call) {
         return p.fileMessages ? (LRESULT)p.playlist.size() : 0;
     case kEntryFileQuery:
         return EntryFileAnswer((int)argument);
+    case kEntryFileWideQuery:
+        return EntryFileWideAnswer((int)argument);
     case kPlaylistIndexQuery:
         return p.current;
     case kPositionQuery:
@@ -183,16 +201,19 @@ std::string PlayerTitle() {
     return title;
 }
 
+// Turned by letters (UTF-16 units), as a Unicode player turns its title.
 std::string ShownTitle() {
     const Playback& p = g_playback;
     if (!p.scrolling) {
         return PlayerTitle();
     }
-    const std::string ring = PlayerTitle() + " *** ";
+    const std::wstring ring = WideOf(PlayerTitle() + " *** ");
     const size_t by = p.scrollSteps % ring.size();
-    return ring.substr(by) + ring.substr(0, by);
+    return Utf8Of(ring.substr(by) + ring.substr(0, by));
 }
 
+// The window is a Unicode one, so Windows gives the plug-in's GetWindowTextA
+// the title in the code page, with '?' for each letter it lacks.
 void ShowPlayerTitle(HWND window) {
     static std::string shown;
     std::string title = ShownTitle();
@@ -200,6 +221,6 @@ void ShowPlayerTitle(HWND window) {
         return;
     }
     shown = title;
-    SetWindowTextA(window, title.c_str());
+    SetWindowTextW(window, WideOf(title).c_str());
     LogEvent("title", "text=" + Quote(title));
 }

@@ -11,7 +11,8 @@ enum PlayStateValue { kStopped = 0, kPlaying = 1, kPaused = 3 };
 struct Playback {
     std::vector<std::string> playlist;
     std::vector<std::string> files; // each entry's file, "" for none
-    bool fileMessages = true;       // answers 124 and 211; false: 0, as players without them
+    bool fileMessages = true;       // answers 124, 211 and 214; false: 0, as players without them
+    bool fileMessagesWide = true;   // answers 214; false: 0, as a player before Unicode names
     int current = 0;
     int state = kStopped;
     int positionAtMark = 0; // the position when markTick was taken

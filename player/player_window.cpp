@@ -32,7 +32,7 @@ static LRESULT HandlePluginMessage(HWND window, UINT message, WPARAM wParam, LPA
     if (message == WM_COMMAND && PressPlayerButton(wParam)) {
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 // hang-on: the window's thread stops answering in the middle of the worker's
@@ -100,18 +100,20 @@ static LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wPara
         }
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A Unicode window, as the real player's: its title holds any letter, and
+// Windows converts it for an ANSI caller.
 static HWND CreatePlayerWindow(HINSTANCE instance) {
-    WNDCLASSA windowClass;
+    WNDCLASSW windowClass;
     memset(&windowClass, 0, sizeof(windowClass));
     windowClass.lpfnWndProc = PlayerWindowProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = "VorlapSimulatedPlayer";
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Winamp", WS_OVERLAPPEDWINDOW, 100,
+    windowClass.lpszClassName = L"VorlapSimulatedPlayer";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Winamp", WS_OVERLAPPEDWINDOW, 100,
                                   100, 275, 116, nullptr, nullptr, instance, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     // A window timer, so the title turns on the window's own thread, between

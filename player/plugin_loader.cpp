@@ -54,9 +54,10 @@ static void InstallWatches() {
                                                            script.queuedCall, script.queuedCount)));
     }
     if (script.windowsClock) {
-        const std::string redirected = InstallWindowsClock(s.module);
-        LogEvent("clock", "mode=windows " + Installed(!redirected.empty()) +
-                              " redirected=" + Quote(redirected));
+        const std::string redirected = InstallWindowsClock(s.module, script.earlyWaits);
+        LogEvent("clock", std::string("mode=") +
+                              (script.earlyWaits ? "windows-early " : "windows ") +
+                              Installed(!redirected.empty()) + " redirected=" + Quote(redirected));
     }
     if (script.counterFrequency > 0) {
         LogEvent("counter", "frequency=" + std::to_string(script.counterFrequency) +
@@ -69,12 +70,13 @@ static void InstallWatches() {
         HoldVolumeStep(script.holdVolumeStep, s.hostThread);
     }
     // Last, so that a crash before a call comes before any other watch's line.
-    if (script.fileWatch.log || script.fileWatch.crashAt || script.fileWatch.failAt) {
+    const FileWatchPlan& plan = script.fileWatch;
+    if (plan.log || plan.crashAt || plan.failAt || plan.cutAt || plan.slowAt) {
         LogEvent("file-watch", Installed(WatchFileCalls(s.module, s.hostThread, script.fileWatch)));
     }
     if (!script.holdCall.empty()) {
         LogEvent("hold-watch", Installed(HoldAnswer(s.module, s.windowThreadId, script.holdCall,
-                                                    script.holdCount)));
+                                                    script.holdCount, script.releaseOnClose)));
     }
 }
 

@@ -4,9 +4,11 @@
 #include <stdlib.h>
 
 #include "player/dialog_actions.h"
+#include "player/file_watch.h"
 #include "player/held_answer.h"
 #include "player/host_messages.h"
 #include "player/log.h"
+#include "player/mixer_watch.h"
 #include "player/playback.h"
 #include "player/player_window.h"
 #include "player/plugin_loader.h"
@@ -89,6 +91,10 @@ void RunAction(const ScriptAction& action) {
         OpenPreferences(g_session.window);
     } else if (action.verb == "release") {
         ReleaseHeldAnswer();
+    } else if (action.verb == "crash") {
+        // As crash-at: no DLL is told, nothing more is written.
+        LogEvent("crash", "when=action");
+        TerminateProcess(GetCurrentProcess(), 99);
     }
 }
 
@@ -97,12 +103,25 @@ void RunAction(const ScriptAction& action) {
 // the later ones run from the nested loop.
 static void CALLBACK OnScheduleTick(HWND, UINT, UINT_PTR, DWORD) {
     PlayerSession& s = g_session;
+    if (!s.script.duringSlow.verb.empty() && TakeSlowCallBegun()) {
+        ++g_schedule.actionDepth;
+        RunAction(s.script.duringSlow);
+        --g_schedule.actionDepth;
+    }
     const std::vector<ScriptAction>& actions = s.script.actions;
     while (g_schedule.nextAction < actions.size() &&
            actions[g_schedule.nextAction].at <= Now() - s.initReturnedAt) {
         const ScriptAction& action = actions[g_schedule.nextAction++];
         ++g_schedule.actionDepth;
         RunAction(action);
+        --g_schedule.actionDepth;
+    }
+    // After the timed actions, so a dialog they open is there for these.
+    if (!s.script.duringHeld.empty() && TakeVolumeStepHeld()) {
+        ++g_schedule.actionDepth;
+        for (const ScriptAction& action : s.script.duringHeld) {
+            RunAction(action);
+        }
         --g_schedule.actionDepth;
     }
     if (!s.quitDue && g_schedule.actionDepth == 0 && Now() - s.initReturnedAt >= s.script.quitAt) {

@@ -131,9 +131,9 @@ static bool ParseCallCount(const std::string& rest, std::string* call, int* coun
 static bool ParseAction(const std::string& text, unsigned at, int line, ScriptAction* action) {
     std::string arg;
     std::string verb = FirstWordOf(text, &arg);
-    static const char* const kVerbs[] = {"config", "play",  "pause",   "stop", "select", "seek",
-                                         "dialog", "mark",  "stats",   "ini",  "init",   "quit",
-                                         "volume", "prefs", "release", "move", "ini-set"};
+    static const char* const kVerbs[] = {"config", "play",  "pause",   "stop", "select",  "seek",
+                                         "dialog", "mark",  "stats",   "ini",  "init",    "quit",
+                                         "volume", "prefs", "release", "move", "ini-set", "crash"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
         return false;
     }
@@ -267,6 +267,10 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->fileMessages = rest == "on";
         return rest == "on" || rest == "off";
     }
+    if (word == "file-messages-wide") {
+        script->fileMessagesWide = rest == "on";
+        return rest == "on" || rest == "off";
+    }
     if (word == "quiet") {
         script->quietCalls.push_back(rest);
         return !rest.empty() && rest.find(' ') == std::string::npos;
@@ -321,6 +325,10 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     if (word == "hold-answer") {
         return ParseCallCount(rest, &script->holdCall, &script->holdCount);
     }
+    if (word == "release-on-close") {
+        script->releaseOnClose = true;
+        return rest.find_first_not_of(' ') == std::string::npos;
+    }
     if (word == "quit-queued") {
         script->quitAt = 20000;
         script->windowAlive = true;
@@ -344,24 +352,55 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->fileWatch.crashAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
         return script->fileWatch.crashAt != 0 &&
                ReadCrashMoment(moment, &script->fileWatch.moment) &&
-               ReadCallThread(thread, &script->fileWatch.crashThread);
+               ReadCallPick(thread, &script->fileWatch.crashThread, &script->fileWatch.crashName);
     }
     if (word == "file-fail") {
         std::string thread;
         const std::string count = FirstWordOf(rest, &thread);
         script->fileWatch.failAt = ReadNumber(count, &value) && value >= 1 ? (int)value : 0;
         return script->fileWatch.failAt != 0 &&
-               ReadCallThread(thread, &script->fileWatch.failThread);
+               ReadCallPick(thread, &script->fileWatch.failThread, &script->fileWatch.failName);
+    }
+    if (word == "file-cut" || word == "file-slow") {
+        // N AMOUNT [host|other]: the cut's bytes, or the wait's ms.
+        std::string tail, thread;
+        const std::string count = FirstWordOf(rest, &tail);
+        const std::string amount = FirstWordOf(tail, &thread);
+        long number = 0;
+        if (!ReadNumber(count, &number) || number < 1 || !ReadNumber(amount, &value) || value < 0) {
+            return false;
+        }
+        FileWatchPlan& plan = script->fileWatch;
+        if (word == "file-cut") {
+            plan.cutAt = (int)number;
+            plan.cutBytes = value;
+            return ReadCallThread(thread, &plan.cutThread);
+        }
+        plan.slowAt = (int)number;
+        plan.slowMs = (unsigned)value;
+        return ReadCallThread(thread, &plan.slowThread);
+    }
+    if (word == "during-held") {
+        ScriptAction action;
+        if (!ParseAction(rest, 0, line, &action)) {
+            return false;
+        }
+        script->duringHeld.push_back(action);
+        return true;
+    }
+    if (word == "during-slow") {
+        return script->duringSlow.verb.empty() && ParseAction(rest, 0, line, &script->duringSlow);
     }
     if (word == "calls") {
         script->callsWatch = rest == "watch";
         return script->callsWatch;
     }
     if (word == "clock") {
-        if (rest != "windows" && rest != "wine") {
+        if (rest != "windows" && rest != "windows-early" && rest != "wine") {
             return false;
         }
-        script->windowsClock = rest == "windows";
+        script->windowsClock = rest != "wine";
+        script->earlyWaits = rest == "windows-early";
         return true;
     }
     if (word == "dll") {

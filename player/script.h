@@ -28,7 +28,8 @@ struct AnswerAction {
 struct Script {
     std::vector<std::string> playlist;
     std::vector<std::string> files; // one per entry, "" for none (file N PATH)
-    bool fileMessages = true;       // file-messages off: 124 and 211 answer 0
+    bool fileMessages = true;       // file-messages off: 124, 211 and 214 answer 0
+    bool fileMessagesWide = true;   // file-messages-wide off: 214 answers 0
     std::vector<AnswerAction> answerActions;
     std::vector<std::string> quietCalls; // quiet CALL: answered without a msg line
     int current = 0;
@@ -37,8 +38,10 @@ struct Script {
     int shuffle = 0;
     bool setVolume = false;
     long volume = 0;
-    std::vector<ScriptAction> actions; // in time order, ties in file order
-    ScriptAction afterConfig;          // after-config: run once the outermost config returned
+    std::vector<ScriptAction> actions;    // in time order, ties in file order
+    ScriptAction afterConfig;             // after-config: run once the outermost config returned
+    ScriptAction duringSlow;              // during-slow: run once the file-slow call waits
+    std::vector<ScriptAction> duringHeld; // during-held: run, in file order, once the step is held
     unsigned quitAt = 1000;
     bool windowAlive = false;
     std::string quitOnCall; // quit-on: shut down once this call from another thread...
@@ -56,6 +59,7 @@ struct Script {
     bool noInit = false;       // noinit: init is not called after loading
     bool callsWatch = false;   // calls watch: the DLL's thread calls and INI writes are logged
     bool windowsClock = false; // clock windows: the DLL's waits end on Windows's clock ticks
+    bool earlyWaits = false;   // clock windows-early: on the last tick before their deadline
     bool windowThread = false; // window-thread: the main window lives on a thread of its own
     std::string hangOnCall;    // hang-on: the window thread stops answering at this call...
     int hangOnCount = 0;       // ...the n-th after init returned, until quit and FreeLibrary
@@ -65,10 +69,11 @@ struct Script {
     int holdCount = 0;         // ...the n-th after init returned, waits for "release"
     std::string queuedCall;    // quit-queued: quit while this call of the worker waits...
     int queuedCount = 0;       // ...for the n-th time, after a look at the queue
-    FileWatchPlan fileWatch;   // files watch, crash-at, file-fail
+    FileWatchPlan fileWatch;   // files watch, crash-at, file-fail, file-cut, file-slow
     long long counterFrequency = 0;        // counter: the DLL's performance counter runs at this...
     long long counterStart = 0;            // ...from this reading at the player's start
     std::vector<CounterStep> counterSteps; // counter-step: in time order
+    bool releaseOnClose = false;           // release-on-close: hold-answer also ends at a close
 };
 
 // The first word of text (blanks before it skipped); *rest is what follows

@@ -46,6 +46,10 @@ static long long OffsetCounts() {
 
 static BOOL WINAPI SimulatedQueryCounter(LARGE_INTEGER* counter) {
     counter->QuadPart = g_counter.start + CountsSinceStart() + OffsetCounts();
+    if (GetCurrentThreadId() != g_counter.host) {
+        LogEvent("counter-read", "value=" + std::to_string(counter->QuadPart) +
+                                     " thread=" + std::to_string(GetCurrentThreadId()));
+    }
     return TRUE;
 }
 

@@ -43,23 +43,39 @@ static volatile LONG g_tickUs = kDefaultTickUs;
 static CRITICAL_SECTION g_lock;        // the requests and the last timeGetTime
 static std::map<UINT, int> g_requests; // period -> timeBeginPeriod calls not yet ended
 static DWORD g_lastTimeGetTime;
+// clock windows-early: a wait ends on the last tick at or before its
+// deadline, as Windows may end one, but never before the first tick after
+// the call.
+static bool g_early;
 
 static long long TickStart(long long us, long long tick) {
     return us / tick * tick;
 }
 
+// The tick a timed wait begun at called with that deadline ends on.
+static long long EndTick(long long called, long long deadline, long long tick) {
+    if (!g_early) {
+        return TickStart(deadline + tick - 1, tick);
+    }
+    const long long last = TickStart(deadline, tick);
+    const long long next = TickStart(called, tick) + tick;
+    return last > next ? last : next;
+}
+
 // Waits through wait(ms), the real function on the same objects, until the
-// first tick at or after timeout ms from now. Any other result than a
-// timeout (an object, a message, an APC) ends it at once, as on Windows. A
-// tick made finer during the wait does not bring its end forward.
+// first tick at or after timeout ms from now (windows-early: the tick
+// EndTick gives). Any other result than a timeout (an object, a message, an
+// APC) ends it at once, as on Windows. A tick made finer during the wait does
+// not bring its end forward.
 template <typename Wait> static DWORD UntilTick(DWORD timeout, Wait wait) {
     if (timeout == 0 || timeout == INFINITE) {
         return wait(timeout);
     }
-    const long long deadline = NowMicroseconds() + (long long)timeout * 1000;
+    const long long called = NowMicroseconds();
+    const long long deadline = called + (long long)timeout * 1000;
     for (;;) {
         const long long tick = g_tickUs;
-        const long long left = TickStart(deadline + tick - 1, tick) - NowMicroseconds();
+        const long long left = EndTick(called, deadline, tick) - NowMicroseconds();
         if (left <= 0) {
             return WAIT_TIMEOUT;
         }
@@ -195,8 +211,9 @@ struct ClockImport {
     void** real;
 };
 
-std::string InstallWindowsClock(HMODULE plugin) {
+std::string InstallWindowsClock(HMODULE plugin, bool earlyWaits) {
     InitializeCriticalSection(&g_lock);
+    g_early = earlyWaits;
     const ClockImport imports[] = {
         {"KERNEL32.dll", "WaitForSingleObject", (void*)TickWaitOne, (void**)&g_realWaitOne},
         {"KERNEL32.dll", "WaitForSingleObjectEx", (void*)TickWaitOneEx, (void**)&g_realWaitOneEx},

@@ -9,5 +9,8 @@
 #include <string>
 
 // Redirects the module's imports of the wait, sleep and time functions to the
-// tick clock; the names it imports, joined by commas, "" when none.
-std::string InstallWindowsClock(HMODULE plugin);
+// tick clock; the names it imports, joined by commas, "" when none. With
+// earlyWaits a timed wait ends on the last tick at or before its deadline
+// (never before the first tick after the call), as Windows may end one up to
+// a tick early; without, on the first tick at or after it.
+std::string InstallWindowsClock(HMODULE plugin, bool earlyWaits);

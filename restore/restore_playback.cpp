@@ -3,6 +3,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "host/file_form.h"
 #include "host/song_file.h"
 #include "host/song_name.h"
 #include "restore/song_search.h"
@@ -11,12 +12,28 @@
 #include "tracking/speaker_volume.h"
 #include "vorlap_version.h"
 
-static bool PlaylistChanged(int32_t selectedIndex, int32_t shuffle, const char* currentName) {
+// What the restore learned of the song's file before it selected the entry.
+struct FileFinding {
+    int32_t entry;   // the entry to restore
+    bool byFile;     // it holds the remembered file, which decides then
+    bool otherThere; // the remembered place holds another whole file, and the
+                     // remembered one is nowhere: not the song, whatever its title
+    bool stream;     // its file, as far as it was asked, is a stream's
+};
+
+// The check of the song at the remembered place, by its file where both
+// sides know it whole, by its title otherwise: a title read through the
+// code page may match another song's.
+static bool PlaylistChanged(int32_t selectedIndex, int32_t shuffle, const char* currentName,
+                            const FileFinding& finding) {
     const PluginSettings& settings = g_pluginSettings;
     if (settings.JustStartPlay) {
         return false;
     }
     if (settings.CheckSongName && shuffle == 0) {
+        if (finding.otherThere) {
+            return true;
+        }
         char rememberedName[kSongNameSize];
         TrimBlanks(g_playbackMark.LastSongName, rememberedName, sizeof(rememberedName));
         if (strcmp(rememberedName, currentName) != 0) {
@@ -38,36 +55,53 @@ static void PutBackPreviousState(int32_t previousIndex, int32_t previousState) {
     }
 }
 
-// Whether the entry holds the remembered file; one question to the player.
-static bool HoldsRememberedFile(int32_t entry) {
-    char file[kSongFileSize];
-    return CaptureSongFile(entry, file, sizeof(file)) &&
-           SameSongFile(file, g_playbackMark.LastFile);
-}
-
-// The entry that holds the remembered file when the song has moved away from
-// its remembered place: *entry is then that entry, the nearest one to the
-// remembered place. False where the playlist is to be checked as it always
-// was: no file remembered, no checks wanted, the file still in its place, a
-// player that cannot say, or the file nowhere in the playlist.
-static bool FindMovedSong(int32_t* entry) {
-    if (g_pluginSettings.JustStartPlay || g_playbackMark.LastFile[0] == '\0') {
-        return false;
-    }
+// Where the remembered file is, when both it and the player's files are
+// known whole: first at its remembered place, then from there outward, the
+// nearest first. Elsewhere the entry is the remembered place, checked as it
+// always was where its file is not known: no whole file remembered, no
+// checks wanted, a player that cannot say or says it only in the code page.
+static FileFinding FindSongByFile() {
     const int32_t remembered = g_playbackMark.PlaylistPosition;
-    if (HoldsRememberedFile(remembered)) {
-        return false;
+    SongFile kept;
+    ReadKeptSongFile(g_playbackMark.LastFile, &kept);
+    FileFinding finding = {remembered, false, false, IsStreamName(kept.name)};
+    if (g_pluginSettings.JustStartPlay || !kept.whole) {
+        return finding;
+    }
+    SongFile candidate;
+    bool otherThere = false;
+    if (CaptureSongFile(remembered, &candidate)) {
+        finding.stream = IsStreamName(candidate.name);
+        if (SameSongFile(candidate, kept)) {
+            finding.byFile = true;
+            return finding;
+        }
+        otherThere = candidate.whole != 0;
     }
     OutwardSearch search;
     BeginOutwardSearch(&search, remembered, QueryPlaylistLength());
-    int32_t candidate = 0;
-    while (NextOutwardEntry(&search, &candidate)) {
-        if (HoldsRememberedFile(candidate)) {
-            *entry = candidate;
-            return true;
+    int32_t entry = 0;
+    while (NextOutwardEntry(&search, &entry)) {
+        if (CaptureSongFile(entry, &candidate) && SameSongFile(candidate, kept)) {
+            finding.entry = entry;
+            finding.byFile = true;
+            finding.stream = IsStreamName(candidate.name);
+            return finding;
         }
     }
-    return false;
+    finding.otherThere = otherThere;
+    return finding;
+}
+
+// A stream has no moment to go back to: it plays from now or stays stopped,
+// selected. A paused one comes back stopped too, so no connection is held
+// open on a moment long gone.
+static void StartStream() {
+    if (g_playbackMark.Status == PlayStatePlaying) {
+        PressPlay();
+    } else {
+        PressStop();
+    }
 }
 
 bool RestorePlayback() {
@@ -75,9 +109,8 @@ bool RestorePlayback() {
     const int32_t previousState = QueryPlayState();
     const int32_t shuffle = QueryShuffle();
 
-    int32_t entry = g_playbackMark.PlaylistPosition;
-    const bool moved = FindMovedSong(&entry);
-    SelectPlaylistEntry(entry);
+    const FileFinding finding = FindSongByFile();
+    SelectPlaylistEntry(finding.entry);
     PressPlay();
     PressPause();
     const int32_t selectedIndex = QueryPlaylistIndex();
@@ -85,10 +118,12 @@ bool RestorePlayback() {
     CaptureSongName(currentName, sizeof(currentName));
     TrimBlanks(currentName, currentName, sizeof(currentName));
 
-    // A song found by its file is not held to its name: the title's number
-    // moved with it, and the same file is the stronger sign.
-    const bool refused =
-        moved ? selectedIndex != entry : PlaylistChanged(selectedIndex, shuffle, currentName);
+    // The same file is the stronger sign: its title may have changed (tags
+    // read or edited, a stream's current song) and its number moves with
+    // it.
+    const bool refused = finding.byFile
+                             ? selectedIndex != finding.entry
+                             : PlaylistChanged(selectedIndex, shuffle, currentName, finding);
     if (refused) {
         g_pluginSettings.Enabled = 0;
         SetSpeakerVolume(StartupVolume());
@@ -99,8 +134,16 @@ bool RestorePlayback() {
     }
 
     // The mark follows the song, so a quit before the first poll stores the
-    // place it now stands at.
-    g_playbackMark.PlaylistPosition = entry;
+    // place it now stands at and the name its title shows there, which the
+    // next start's name check then accepts.
+    if (finding.byFile) {
+        g_playbackMark.PlaylistPosition = finding.entry;
+        lstrcpynA(g_playbackMark.LastSongName, currentName, sizeof(g_playbackMark.LastSongName));
+    }
+    if (finding.stream) {
+        StartStream();
+        return true;
+    }
     JumpToTime(g_playbackMark.SeekOfFile);
     if (g_playbackMark.Status == PlayStatePlaying) {
         PressPlay();

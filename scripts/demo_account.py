@@ -54,12 +54,16 @@ def read_log():
     return events
 
 
-def run(playlist, start, actions, quit_at):
-    script = [f"entry {e}" for e in playlist]
+def run(playlist, start, actions, quit_at, files=None):
+    script = []
+    for i, e in enumerate(playlist):
+        script.append(f"entry {e}")
+        if files:
+            script.append(f"file {i} " + files[i].replace("\\", "\\\\"))
     script += [f"current {start[0]}", f"state {start[1]}", f"position {start[2]}", "volume 52000"]
     script += [f"at {t} {a}" for t, a in actions]
     script.append(f"quit {quit_at}")
-    with open(os.path.join(FOLDER, "script.txt"), "w") as f:
+    with open(os.path.join(FOLDER, "script.txt"), "w", encoding="utf-8") as f:
         f.write("\n".join(script) + "\n")
     subprocess.run(
         ["wine", wine_path(os.path.join(FOLDER, "player.exe")), wine_path(os.path.join(FOLDER, "script.txt"))],
@@ -123,6 +127,19 @@ def ramp(events):
     return f"  Speakers over the first 3 s, 0.1 s a cell: |{''.join(cells)}| (0 to {top})"
 
 
+def restore_calls(events):
+    start = first(events, "init-call")[0]
+    end = first(events, "init-return")[0]
+    calls = [e[2] for e in events if e[1] == "msg" and start <= e[0] <= end and e[2].get("from") == "host"]
+    jump = [c for c in calls if c.get("call") == "U106"]
+    files = [c for c in calls if c.get("call") == "U214"]
+    entries = f"{len(files)} entr{'y' if len(files) == 1 else 'ies'}"
+    said = f"  It asked the player for the file of {entries}, in Unicode, "
+    if jump:
+        return said + f"then jumped to {int(jump[0]['w']) / 1000:.1f} s."
+    return said + "and did not jump: a stream has no position to go back to."
+
+
 def tracked(events):
     other = [e for e in events if e[1] == "msg" and e[2].get("from") == "other"]
     polls = [e for e in other if e[2].get("call") == "U105"]
@@ -168,6 +185,44 @@ def main():
     print(f"  The player was put back as it was: {where(events)}.")
     print("  Vorlap is now switched off until it is enabled again in its options:")
     print("\n".join(l for l in section() if "Enable Plugin" in l))
+
+    # Songs known by their files: a fresh settings file.
+    os.remove(INI)
+    library = ["02 track", "Nina Simone - Feeling Good", "Chet Baker - Almost Blue",
+               "Radio Swiss Jazz - Live"]
+    files = ["C:\\Music\\02 track.mp3", "C:\\Music\\Feeling Good.mp3",
+             "C:\\Music\\Almost Blue.mp3", "http://stream.example.org:8000/jazz"]
+    CURRENT = library
+    print("\n4. A fresh start with a playlist whose entries have files. Entry 0 is \"02 track\": the player")
+    print("   shows the file's name until it has read the tags. The player plays it, 40 s in, and quits.")
+    run(library, (0, 1, 40000), [], 2500, files)
+    print("\n".join(l for l in section() if "Last" in l or "Seek" in l))
+
+    tagged = ["Artist Y - Title Y"] + library[1:]
+    CURRENT = tagged
+    print("\n5. Next start: the player has read the tags, so entry 0's title is now \"Artist Y - Title Y\".")
+    events = run(tagged, (0, 0, 0), [], 1500, files)
+    boxes(events)
+    print(f"  Same file, so the same song, whatever its title: Vorlap restored {where(events)}.")
+    print(restore_calls(events))
+    print("  The name remembered now is the title's:")
+    print("\n".join(l for l in section() if "Last Song" in l))
+
+    print("\n6. The listener switches to the internet radio stream (entry 3) and quits a while later.")
+    run(tagged, (0, 1, 60000), [(300, "select 3"), (300, "play")], 4500, files)
+    print("\n".join(l for l in section() if "Last" in l or "Seek" in l or "Position" in l))
+    print("  A stream's position grows without end and names no place: the point keeps the first one")
+    print("  seen on the stream, so it is saved once when the stream starts, not every two seconds.")
+
+    radio = tagged[:3] + ["Radio Swiss Jazz - Now: Some Other Tune"]
+    playlist = [radio[3]] + radio[:3]
+    moved = [files[3]] + files[:3]
+    CURRENT = playlist
+    print("\n7. Next start: the stream's title shows another song, and the listener sorted it to the top.")
+    events = run(playlist, (1, 0, 0), [], 1500, moved)
+    boxes(events)
+    print(f"  Vorlap found the stream by its file and started it: {where(events)}.")
+    print(restore_calls(events))
 
 
 if __name__ == "__main__":

@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
+#include "settings/file_path.h"
 #include "settings/point_text.h"
 
 bool WritePointFile(const char* path, const char* copyPath, const char* text, size_t length) {
-    HANDLE file =
-        CreateFileA(copyPath, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+    HANDLE file = OpenFileAt(copyPath, GENERIC_WRITE, 0, CREATE_ALWAYS);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -18,16 +18,15 @@ bool WritePointFile(const char* path, const char* copyPath, const char* text, si
                        FlushFileBuffers(file);
     CloseHandle(file);
     if (!whole) {
-        DeleteFileA(copyPath);
+        DeleteFileAt(copyPath);
         return false;
     }
-    return MoveFileExA(copyPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveFileAt(copyPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 bool ReadPointFile(const char* path, char* sectionText, size_t size) {
-    HANDLE file =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+    HANDLE file = OpenFileAt(path, GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -39,15 +38,11 @@ bool ReadPointFile(const char* path, char* sectionText, size_t size) {
     return read && length < sizeof(bytes) && ParsePointText(bytes, length, sectionText, size);
 }
 
-static bool Exists(const char* path) {
-    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-}
-
 void RemovePointFile(const char* path, const char* copyPath) {
-    if (Exists(path)) {
-        DeleteFileA(path);
+    if (FileExistsAt(path)) {
+        DeleteFileAt(path);
     }
-    if (Exists(copyPath)) {
-        DeleteFileA(copyPath);
+    if (FileExistsAt(copyPath)) {
+        DeleteFileAt(copyPath);
     }
 }

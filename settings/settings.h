@@ -36,8 +36,9 @@ struct PlaybackMark {
     int32_t PlaylistPosition;
     int32_t SeekOfFile;               // milliseconds
     char LastSongName[kSongNameSize]; // untrimmed
-    // The entry's file as the player named it with the point; empty when it
-    // named none.
+    // The entry's file as the player named it with the point, in the form
+    // the settings keep it (FileFormOf); empty when it named none, or none
+    // whole.
     char LastFile[kSongFileSize];
 };
 

@@ -8,6 +8,7 @@
 #include "settings/int_syntax.h"
 #include "settings/point_file.h"
 #include "settings/point_text.h"
+#include "settings/section_check.h"
 #include "settings/section_text.h"
 #include "settings/settings_folder.h"
 
@@ -187,8 +188,12 @@ void SaveSettings(const char* songName) {
     if (!FormatSection(songName, section)) {
         return;
     }
-    if (!WritePrivateProfileSectionA(kSettingsSection, section, g_iniPath)) {
-        // A write that failed may have left the file in any state.
+    // A write that failed, or was cut short while it answered success, may
+    // have left the file in any state; data the disk may not have yet is
+    // lost in a power cut. Either way the point file stays, and the worker's
+    // next cycle writes it anew.
+    if (!WritePrivateProfileSectionA(kSettingsSection, section, g_iniPath) ||
+        !SectionReadsBack(g_iniPath, section) || !FlushSettingsFile(g_iniPath)) {
         g_knownSection[0] = '\0';
         return;
     }

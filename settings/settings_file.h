@@ -41,8 +41,9 @@ void WriteIniBool(const char* section, const char* key, uint8_t flag);
 // either holds them: false means nothing was ever remembered.
 bool LoadSettings();
 // The eleven keys in one write that replaces the whole section, "Last Song
-// Name" holding songName; other sections stay as they are. Once written, the
-// point file is removed: the section holds what it held.
+// Name" holding songName; other sections stay as they are. Once the section
+// reads back as written and the file is flushed to the disk, the point file
+// is removed: the section holds what it held.
 void SaveSettings(const char* songName);
 // The same eleven keys into the point file, replaced whole, unless their text
 // is what the newer of the two files holds as far as this session knows: the

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "host/readable_text.h"
+#include "settings/file_path.h"
 #include "settings/host_directory.h"
 #include "settings/ini_text.h"
 
@@ -19,6 +20,12 @@ bool SettingsFolderIniPath(const void* answer, char* iniPath, size_t size) {
     char folder[kSettingsFolderSize];
     if (answer == 0 || !CopyReadableText(answer, folder, sizeof(folder)) || !IsFolder(folder) ||
         !SettingsIniPathFor(folder, iniPath, size)) {
+        return false;
+    }
+    // The profile functions take a path shorter than MAX_PATH; past it a
+    // write still answers success (under Wine) and stores nothing, and every
+    // read gives the defaults.
+    if (!FitsShortPath(iniPath)) {
         return false;
     }
     // A folder in the file's place takes no write, and with no section to

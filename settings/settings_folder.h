@@ -11,7 +11,8 @@ const int kSettingsFolderSize = 260;
 // that exists: iniPath (room for size bytes) is then that folder's
 // Plugins\plugin.ini, and the Plugins folder exists (made when missing).
 // False for no answer, an unreadable or unterminated text, a folder that is
-// not there, or a Plugins folder that is not there and cannot be made.
+// not there, a file path too long for the profile functions, or a Plugins
+// folder that is not there and cannot be made.
 bool SettingsFolderIniPath(const void* answer, char* iniPath, size_t size);
 
 // Whether the file holds the plug-in's section with at least one line in it.

@@ -56,6 +56,9 @@ int InitPlugin() {
     g_running = 1;
     BindHostWindow(g_pluginDescriptor.hostWindow);
     OpenSpeakerVolume();
+    // The arrows of a dialog still open set the fade time at once, and its
+    // label goes on showing it: reading the file must not take it back.
+    const uint8_t shownFadeTime = g_pluginSettings.FadeTime;
     // A section whose mark holds no point is what a first session that never
     // played leaves: as good as no section at all.
     const bool remembered = ReadStoredSettings() && MarkHoldsPoint(g_playbackMark);
@@ -63,6 +66,9 @@ int InitPlugin() {
     if (g_optionsChosen) {
         g_pluginSettings = g_chosenOptions;
         g_optionsChosen = 0;
+    }
+    if (ConfigDialogOpen()) {
+        g_pluginSettings.FadeTime = shownFadeTime;
     }
     CreateTrackerWorker();
     if (remembered && g_pluginSettings.Enabled && g_pluginSettings.FadeIn) {
@@ -113,12 +119,22 @@ void ConfigPlugin() {
     }
     const PluginSettings shown = g_pluginSettings;
     RunConfigDialog();
-    // An init that came while the dialog was open has read the file already.
-    if (g_running || SameOptions(shown, g_pluginSettings)) {
+    if (SameOptions(shown, g_pluginSettings)) {
+        return;
+    }
+    // An init that came while the dialog was open has read the file already
+    // and kept the arrows' fade time: the session runs, and what the dialog
+    // changed is saved as a running session's OK saves it.
+    if (g_running) {
+        BesideTrackerWorker(SaveChosenOptions);
         return;
     }
     g_chosenOptions = g_pluginSettings;
     g_optionsChosen = 1;
+}
+
+static void SaveEverything() {
+    SaveSettingsAndSongName(true);
 }
 
 void QuitPlugin() {
@@ -135,5 +151,7 @@ void QuitPlugin() {
         PutBackStartupVolume();
         CloseSpeakerVolume();
     }
-    SaveSettingsAndSongName(true);
+    // A worker a stop gave up on may be inside a save: its copy must be in
+    // place before this write, which removes it.
+    AfterTrackerSave(SaveEverything);
 }

@@ -8,6 +8,7 @@
 #include "host/host_player.h"
 #include "tracking/fade_clock.h"
 #include "tracking/speaker_volume.h"
+#include "tracking/stream_point.h"
 
 static const DWORD kTrackingPeriod = 2000;
 // Far longer than any step of the worker takes once woken; only a hung
@@ -48,6 +49,13 @@ static volatile LONG g_gate;
 // a file write; the stop then takes the trust away without waiting for it.
 static const DWORD kGateTimeout = 1000;
 
+// Held by a worker around each save of the point file, inside the gate, and
+// by a change beside it (the dialog's OK, quit's write of the settings file)
+// whatever the gate did. A change never gives up on it: a save that a slow
+// disk holds up would otherwise put its copy in place after the change's
+// write had removed it, and the next start would take that older copy.
+static volatile LONG g_saveLock;
+
 // False when the gate stayed held for timeout ms (INFINITE: never).
 static bool LockGate(DWORD timeout) {
     const DWORD begin = GetTickCount();
@@ -82,14 +90,63 @@ static bool EnterGate() {
     return false;
 }
 
+// Waits a moment for a message sent to this thread and answers it: the
+// player's thread goes on answering other windows while it waits.
+static void AnswerSentMessages(DWORD milliseconds) {
+    if (MsgWaitForMultipleObjectsEx(0, 0, milliseconds, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE) ==
+        WAIT_OBJECT_0) {
+        MSG message;
+        PeekMessageA(&message, 0, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+static void LockSaves() {
+    while (InterlockedExchange(&g_saveLock, 1) != 0) {
+        Sleep(1);
+    }
+}
+
+// A save holds the lock only for its file calls, which wait for no answer
+// from the player: this thread's wait ends once the disk has done them.
+static void LockSavesAnswering() {
+    while (InterlockedExchange(&g_saveLock, 1) != 0) {
+        AnswerSentMessages(1);
+    }
+}
+
+static void UnlockSaves() {
+    InterlockedExchange(&g_saveLock, 0);
+}
+
+// The gate for a change beside the worker: given up after kGateTimeout
+// unless the holder is in a save, which lets the gate go when it is done.
+static bool LockGateBeside() {
+    const DWORD begin = GetTickCount();
+    while (InterlockedExchange(&g_gate, 1) != 0) {
+        if (g_saveLock == 0 && GetTickCount() - begin >= kGateTimeout) {
+            return false;
+        }
+        AnswerSentMessages(1);
+    }
+    return true;
+}
+
 void BesideTrackerWorker(void (*change)()) {
     // A worker left behind by a stop that ran out of time may hold the gate
     // for good, stuck in a mixer call; it no longer touches the records.
-    const bool locked = LockGate(kGateTimeout);
+    const bool locked = LockGateBeside();
+    LockSavesAnswering();
     change();
+    UnlockSaves();
     if (locked) {
         UnlockGate();
     }
+}
+
+void AfterTrackerSave(void (*change)()) {
+    LockSavesAnswering();
+    change();
+    UnlockSaves();
 }
 
 // Each worker is handed its own stop event: after a stop that ran out of time
@@ -199,12 +256,16 @@ static void TrackOnce(HANDLE stop) {
     const bool withName = g_pluginSettings.CheckSongName != 0;
     char name[kSongNameSize];
     char file[kSongFileSize];
+    bool stream = false;
     bool taken = position > 0;
     if (taken) {
         if (withName) {
             CaptureSongName(name, sizeof(name));
         }
-        CaptureSongFile(index, file, sizeof(file));
+        SongFile song;
+        CaptureSongFile(index, &song);
+        KeptSongFile(song, file, sizeof(file));
+        stream = IsStreamName(song.name);
         // The player names the file by index: a listener who switched songs
         // or moved entries since the index was asked would have the point
         // stored with another entry's file and name. The next poll takes a
@@ -220,12 +281,19 @@ static void TrackOnce(HANDLE stop) {
         return;
     }
     if (taken) {
-        UpdatePlaybackMark(index, position, state, withName ? name : 0, file);
+        UpdatePlaybackMark(index, PointPosition(g_playbackMark, index, file, stream, position),
+                           state, withName ? name : 0, file);
     }
-    if (g_pluginSettings.Mode == SaveWhilePlaying && !Stopping(stop)) {
-        SaveSessionPointAndSongName(g_pluginSettings.CheckSongName != 0);
+    if (g_pluginSettings.Mode != SaveWhilePlaying || Stopping(stop)) {
+        UnlockGate();
+        return;
     }
+    LockSaves();
+    SaveSessionPointAndSongName(g_pluginSettings.CheckSongName != 0);
+    // The gate goes first: a change waiting beside the save then takes it
+    // as soon as the copy is in place, never the moment between the two.
     UnlockGate();
+    UnlockSaves();
 }
 
 static DWORD WINAPI TrackerMain(void* parameter) {

@@ -21,7 +21,13 @@ void PauseTrackerWorker();
 // Runs change on the calling thread while none of the worker's changes to
 // the speakers, the mark or the files is under way; the worker sends the
 // player nothing while it holds them off, so the player's thread may wait.
+// A save of the point file under way is waited for however long its disk
+// takes, answering messages sent to the player's windows meanwhile, so a
+// write of the settings in change always lands after it.
 void BesideTrackerWorker(void (*change)());
+// The same for the worker's saves alone: change runs once no save is under
+// way and holds the next one off. After a stop that ran out of time.
+void AfterTrackerSave(void (*change)());
 
 // Brings the worker to rest for good: wakes it and returns once the thread
 // has ended, so no query, INI write or volume change of it begins or is

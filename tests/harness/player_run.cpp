@@ -4,12 +4,13 @@
 
 #include <windows.h>
 #include <algorithm>
+#include <errno.h>
 #include <mmsystem.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-std::wstring WidePath(const std::string& path) {
+static std::wstring WideText(const std::string& path) {
     std::wstring wide(path.size() + 1, L'\0');
     int length =
         MultiByteToWideChar(CP_UTF8, 0, path.data(), (int)path.size(), &wide[0], (int)wide.size());
@@ -17,8 +18,17 @@ std::wstring WidePath(const std::string& path) {
     return wide;
 }
 
+std::wstring WidePath(const std::string& path) {
+    const std::wstring wide = WideText(path);
+    // The wide functions take a longer drive path only in the "\\?\" form.
+    if (wide.size() >= MAX_PATH && wide.size() > 2 && wide[1] == L':') {
+        return L"\\\\?\\" + wide;
+    }
+    return wide;
+}
+
 std::string AnsiPath(const std::string& path) {
-    const std::wstring wide = WidePath(path);
+    const std::wstring wide = WideText(path);
     int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     if (size <= 1) {
         return std::string();
@@ -58,13 +68,38 @@ static std::string WorkFolder() {
     return ParentFolder(BinFolder()) + "\\scenarios";
 }
 
-static void WriteWholeFile(const std::string& path, const std::string& text) {
-    FILE* file = _wfopen(WidePath(path).c_str(), L"wb");
-    if (!file) {
-        return;
+// What went wrong in a run's setup or start, as lines for its log: a player
+// that never started leaves no player.log, and its run must still say why.
+typedef std::vector<std::string> SetupNotes;
+
+static std::string QuotedPath(const std::string& path) {
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '\\' || c == '"') {
+            quoted += '\\';
+        }
+        quoted += c;
     }
-    fwrite(text.data(), 1, text.size(), file);
-    fclose(file);
+    return quoted + "\"";
+}
+
+// A failed step, with the system's error code (GetLastError right after it).
+static void NoteFailure(SetupNotes* notes, const char* step, DWORD error, const std::string& path) {
+    notes->push_back("0 harness step=" + std::string(step) + " error=" + std::to_string(error) +
+                     " path=" + QuotedPath(path));
+}
+
+static void WriteWholeFile(const std::string& path, const std::string& text,
+                           SetupNotes* notes = nullptr) {
+    FILE* file = _wfopen(WidePath(path).c_str(), L"wb");
+    const bool written = file && fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file && fclose(file) != 0) {
+        file = nullptr;
+    }
+    if (notes && (!written || !file)) {
+        notes->push_back("0 harness step=write errno=" + std::to_string(errno) +
+                         " path=" + QuotedPath(path));
+    }
 }
 
 static void RemoveTree(const std::string& folder) {
@@ -242,7 +277,7 @@ static bool CopyInto(const std::string& from, const std::string& to) {
     return CopyFileW(WidePath(from).c_str(), WidePath(to).c_str(), FALSE) != 0;
 }
 
-static int StartAndWait(const std::string& folder, DWORD timeoutMs) {
+static int StartAndWait(const std::string& folder, DWORD timeoutMs, SetupNotes* notes) {
     std::wstring command = L"\"" + WidePath(folder) + L"\\player.exe\" script.txt";
     STARTUPINFOW startup;
     memset(&startup, 0, sizeof(startup));
@@ -253,15 +288,31 @@ static int StartAndWait(const std::string& folder, DWORD timeoutMs) {
     line.push_back(L'\0');
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         WidePath(folder).c_str(), &startup, &process)) {
+        const DWORD error = GetLastError();
+        NoteFailure(notes, "CreateProcessW", error, folder + "\\player.exe");
         return -2;
     }
     int exitCode = -1;
-    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+    const DWORD waited = WaitForSingleObject(process.hProcess, timeoutMs);
+    if (waited == WAIT_OBJECT_0) {
         DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
+        if (!GetExitCodeProcess(process.hProcess, &code)) {
+            const DWORD error = GetLastError();
+            NoteFailure(notes, "GetExitCodeProcess", error, folder + "\\player.exe");
+        }
         exitCode = (int)code;
     } else {
-        TerminateProcess(process.hProcess, 1);
+        if (waited == WAIT_FAILED) {
+            const DWORD error = GetLastError();
+            NoteFailure(notes, "WaitForSingleObject", error, folder + "\\player.exe");
+        } else {
+            notes->push_back("0 harness step=timeout ms=" + std::to_string(timeoutMs) +
+                             " path=" + QuotedPath(folder + "\\player.exe"));
+        }
+        if (!TerminateProcess(process.hProcess, 1)) {
+            const DWORD error = GetLastError();
+            NoteFailure(notes, "TerminateProcess", error, folder + "\\player.exe");
+        }
         WaitForSingleObject(process.hProcess, 5000);
     }
     CloseHandle(process.hThread);
@@ -293,38 +344,53 @@ bool HasSpeakers() {
     return found;
 }
 
-static PlayerRun FinishRun(PlayerRun run, int exitCode) {
+// The setup's notes go after the player's own lines, so the log's indexes
+// stay the player's.
+static PlayerRun FinishRun(PlayerRun run, int exitCode, const SetupNotes& notes) {
     run.exitCode = exitCode;
     run.log = SplitLines(ReadWholeFile(WidePath(run.folder + "\\player.log")));
+    run.log.insert(run.log.end(), notes.begin(), notes.end());
     run.ini = ReadWholeFile(WidePath(run.folder + "\\Plugins\\plugin.ini"));
     ReadEvents(&run);
     return run;
 }
 
-PlayerRun RunPlayer(const PlayerSetup& setup) {
+std::string RunFolder(const std::string& name) {
     static const bool speakers = HasSpeakers();
+    return WorkFolder() + "\\" + name + (speakers ? "-speakers" : "");
+}
+
+PlayerRun RunPlayer(const PlayerSetup& setup) {
     PlayerRun run;
-    run.folder = WorkFolder() + "\\" + setup.name + (speakers ? "-speakers" : "");
+    run.folder = RunFolder(setup.name);
+    SetupNotes notes;
     if (setup.nextStart) {
         std::string script;
         for (const std::string& line : setup.script) {
             script += line + "\n";
         }
-        WriteWholeFile(run.folder + "\\script.txt", script);
-        return FinishRun(run, StartAndWait(run.folder, setup.timeoutMs));
+        WriteWholeFile(run.folder + "\\script.txt", script, &notes);
+        const int exitCode = StartAndWait(run.folder, setup.timeoutMs, &notes);
+        return FinishRun(run, exitCode, notes);
     }
     RemoveTree(run.folder);
     MakeFolder(WorkFolder());
     MakeFolder(run.folder);
     std::string bin = BinFolder();
-    CopyInto(bin + "\\player.exe", run.folder + "\\player.exe");
+    const auto copy = [&](const std::string& from, const std::string& to) {
+        if (!CopyInto(from, to)) {
+            const DWORD error = GetLastError();
+            NoteFailure(&notes, "CopyFileW", error, to);
+        }
+    };
+    copy(bin + "\\player.exe", run.folder + "\\player.exe");
     std::string script;
     if (setup.makePluginsFolder) {
         MakeFolder(run.folder + "\\Plugins");
-        CopyInto(bin + "\\" + setup.dllFile, run.folder + "\\Plugins\\gen_vorlap.dll");
+        copy(bin + "\\" + setup.dllFile, run.folder + "\\Plugins\\gen_vorlap.dll");
     } else {
         MakeFolder(run.folder + "\\Loader");
-        CopyInto(bin + "\\" + setup.dllFile, run.folder + "\\Loader\\gen_vorlap.dll");
+        copy(bin + "\\" + setup.dllFile, run.folder + "\\Loader\\gen_vorlap.dll");
         script += "dll Loader\\gen_vorlap.dll\n";
     }
     if (setup.makePluginsFolder && setup.writeIni) {
@@ -339,8 +405,9 @@ PlayerRun RunPlayer(const PlayerSetup& setup) {
     for (const std::string& line : setup.script) {
         script += line + "\n";
     }
-    WriteWholeFile(run.folder + "\\script.txt", script);
-    return FinishRun(run, StartAndWait(run.folder, setup.timeoutMs));
+    WriteWholeFile(run.folder + "\\script.txt", script, &notes);
+    const int exitCode = StartAndWait(run.folder, setup.timeoutMs, &notes);
+    return FinishRun(run, exitCode, notes);
 }
 
 std::string RunFile(const PlayerRun& run, const std::string& relative) {

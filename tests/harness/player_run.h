@@ -83,13 +83,17 @@ struct PlayerRun {
 // and the player: a Wine path in UTF-8, found at run time, so a build tree
 // may lie under any path.
 std::string BinFolder();
-// A UTF-8 path for the wide-character file functions. The ANSI ones read
-// their bytes in the Windows code page, which a path with a non-ASCII letter
-// in UTF-8 does not survive.
+// A UTF-8 path for the wide-character file functions (in the "\\?\" form
+// from MAX_PATH characters on). The ANSI ones read their bytes in the
+// Windows code page, which a path with a non-ASCII letter in UTF-8 does not
+// survive.
 std::wstring WidePath(const std::string& path);
 // A UTF-8 path as the player and the plug-in see it through the ANSI
 // functions, and as player.log holds it: in the Windows code page.
 std::string AnsiPath(const std::string& path);
+
+// The folder a run of that setup name uses (UTF-8, no trailing backslash).
+std::string RunFolder(const std::string& name);
 
 // Copies player.exe and the DLL into the setup's folder, runs the player
 // there (killed after setup.timeoutMs) and parses what it left. Safe to call from

@@ -3,7 +3,7 @@
 // versions wrote it), the song in its remembered place (one file asked for),
 // and the song moved from entry 2 to the end (every entry's file asked for
 // once). The player answers the file queries without logging them ("quiet
-// U211"), so the figures are the plug-in's and the player's answers, not the
+// U214"), so the figures are the plug-in's and the player's answers, not the
 // log's writes; one more row logs them as the tests do.
 #include <windows.h>
 #include <stdio.h>
@@ -52,7 +52,7 @@ PlayerSetup InitSetup(const InitRun& bench, int round) {
         setup.script.push_back("move 2 " + std::to_string(kEntries - 1));
     }
     if (bench.quiet) {
-        setup.script.push_back("quiet U211");
+        setup.script.push_back("quiet U214");
     }
     setup.script.insert(setup.script.end(), {"current 0", "state 0", "quit 300"});
     return setup;
@@ -88,10 +88,10 @@ int main(int argc, char** argv) {
             times.push_back(init->Number("us"));
             queries = 0;
             for (const HostMessage& m : run.messages) {
-                queries += m.fromHostThread && m.lParam == 211 ? 1 : 0;
+                queries += m.fromHostThread && m.lParam == 214 ? 1 : 0;
             }
             for (const PlayerEvent& quiet : run.All("quiet")) {
-                queries += quiet.Field("call") == "U211" ? quiet.Number("count") : 0;
+                queries += quiet.Field("call") == "U214" ? quiet.Number("count") : 0;
             }
         }
         std::sort(times.begin(), times.end());

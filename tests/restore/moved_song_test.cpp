@@ -86,29 +86,30 @@ MovedCase AsBefore(const std::string& name, const IniKeys& stored,
 
 std::vector<MovedCase> Cases() {
     const std::vector<std::string> moved = Playlist({0, 1, 3, 4, 2});
-    const std::string outward = "U211:2 U124 U211:1 U211:3 U211:0 U211:4";
+    const std::string outward = "U214:2 U124 U214:1 U214:3 U214:0 U214:4";
     return {
-        Found("SamePlace", Playlist({0, 1, 2, 3, 4}), "U211:2", 2),
-        Found("SamePlaceNamedInAnotherCase", Playlist({0, 1, 2, 3, 4}), "U211:2", 2,
+        Found("SamePlace", Playlist({0, 1, 2, 3, 4}), "U214:2", 2),
+        Found("SamePlaceNamedInAnotherCase", Playlist({0, 1, 2, 3, 4}), "U214:2", 2,
               {{"Last File", "d:\\MUSIC\\gamma.MP3"}}),
         Found("MovedLater", moved, outward, 4),
-        Found("MovedEarlier", Playlist({2, 0, 1, 3, 4}), "U211:2 U124 U211:1 U211:3 U211:0", 0),
+        Found("MovedEarlier", Playlist({2, 0, 1, 3, 4}), "U214:2 U124 U214:1 U214:3 U214:0", 0),
         // The same name at the remembered place, another file: the file wins.
         Found("NamesakeAtTheOldPlace",
               Joined(Playlist({0, 1, 2, 3, 2}), {FileLine(2, "D:\\Live\\Gamma.mp3")}), outward, 4),
-        Found("TwiceTheNearerOne", Playlist({2, 0, 1, 2, 3}), "U211:2 U124 U211:1 U211:3", 3),
-        Found("TwiceAsNearTheLowerOne", Playlist({0, 2, 1, 2, 4}), "U211:2 U124 U211:1", 1),
+        Found("TwiceTheNearerOne", Playlist({2, 0, 1, 2, 3}), "U214:2 U124 U214:1 U214:3", 3),
+        Found("TwiceAsNearTheLowerOne", Playlist({0, 2, 1, 2, 4}), "U214:2 U124 U214:1", 1),
         Found("ShuffleOn", Joined(moved, {"shuffle 1"}), outward, 4),
         // Without the name check the index alone would take Delta for it.
         Found("WithoutTheNameCheck", moved, outward, 4, {{"Check for Song Name", "0"}}),
         // The playlist got shorter than the remembered place.
-        Found("PlaylistShorterThanThePlace", Playlist({2, 0}), "U211:2 U124 U211:1 U211:0", 0),
+        Found("PlaylistShorterThanThePlace", Playlist({2, 0}), "U214:2 U211:2 U124 U214:1 U214:0",
+              0),
         AsBefore("FileGoneRefused", GammaKeys(), Playlist({0, 1, 3, 4}),
-                 "U211:2 U124 U211:1 U211:3 U211:0", true),
+                 "U214:2 U124 U214:1 U214:3 U214:0", true),
         AsBefore("OlderSectionWithoutTheKeyRefused", Without(GammaKeys(), "Last File"), moved, "",
                  true),
         AsBefore("PlayerWithoutTheMessagesRefused", GammaKeys(),
-                 Joined(moved, {"file-messages off"}), "U211:2 U124", true),
+                 Joined(moved, {"file-messages off"}), "U214:2 U211:2 U124", true),
         // No check at all: the remembered place is restored, as always.
         AsBefore("JustStartPlayTakesThePlace", GammaKeys({{"Just Start Play", "1"}}), moved, "",
                  false),
@@ -144,12 +145,15 @@ TEST(MovedSong, EveryCaseThroughTheDll) {
         EXPECT_EQ(after.current, c.refused ? 1 : c.entry) << "entry when init returned";
         EXPECT_EQ(after.state, 1) << "play state when init returned";
         // The 20 s fade keeps the worker from polling: quit writes the mark
-        // as the restore left it, which follows the song to its new place.
-        // An older section gains the key, empty.
+        // as the restore left it, which follows the song to its new place
+        // and takes the name its title shows there. An older section gains
+        // the key, empty.
         const IniKeys stored = Changed(DefaultKeys(), c.stored);
-        ExpectSection(
-            run.ini, c.refused ? Changed(stored, {{"Enable Plugin", "0"}})
-                               : Changed(stored, {{"Playlist Position", std::to_string(c.entry)}}));
+        const std::string there = std::to_string(c.entry + 1) + ". Some Artist - Gamma";
+        ExpectSection(run.ini,
+                      c.refused ? Changed(stored, {{"Enable Plugin", "0"}})
+                                : Changed(stored, {{"Playlist Position", std::to_string(c.entry)},
+                                                   {"Last Song Name", there}}));
     }
 }
 
@@ -173,7 +177,7 @@ TEST(MovedSong, TwentyThousandEntriesEachAskedOnce) {
     std::set<int> asked;
     int questions = 0;
     for (const HostMessage& m : run.messages) {
-        if (m.fromHostThread && m.lParam == 211) {
+        if (m.fromHostThread && m.lParam == 214) {
             asked.insert(m.wParam);
             ++questions;
         }
@@ -197,12 +201,12 @@ TEST(MovedSong, TheNextStartFindsTheLastSongPlayedAfterAReorder) {
         std::string search;
         int found;
     } cases[] = {
-        {"Played", {"current 2"}, 2, "move 2 0", "U211:2 U124 U211:1 U211:3 U211:0", 0},
+        {"Played", {"current 2"}, 2, "move 2 0", "U214:2 U124 U214:1 U214:3 U214:0", 0},
         {"SwitchedDuringTheSession",
          {"current 1", "at 500 select 3", "at 500 play"},
          3,
          "move 3 1",
-         "U211:3 U124 U211:2 U211:4 U211:1",
+         "U214:3 U124 U214:2 U214:4 U214:1",
          1},
     };
     std::vector<PlayerSetup> firsts;

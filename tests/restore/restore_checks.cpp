@@ -33,7 +33,7 @@ std::string InitTrace(const PlayerRun& run) {
         }
         std::string item = event.Field("call");
         const long argument = event.Number("w");
-        if (item == "U121" || item == "U106" || item == "U211" ||
+        if (item == "U121" || item == "U106" || item == "U211" || item == "U214" ||
             (item[0] == 'U' && argument != 0)) {
             item += ":" + std::to_string(argument);
         }

@@ -1,5 +1,5 @@
-// Where the startup restore looks for a song that moved, and what counts as
-// its file: the search order as numbers, and the comparison of two paths.
+// Where the startup restore looks for a song that moved: the search order as
+// numbers.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/song_file.h"
 #include "restore/song_search.h"
 
 namespace {
@@ -68,28 +67,6 @@ TEST(OutwardSearch, AsksEachOfTwentyThousandEntriesOnce) {
             const int expected = i == center ? 0 : 1;
             ASSERT_EQ(asked[i], expected) << "entry " << i << " around " << center;
         }
-    }
-}
-
-TEST(SameSongFile, WithoutRegardToCaseAsWindowsComparesPaths) {
-    const struct {
-        const char* a;
-        const char* b;
-        bool same;
-    } cases[] = {
-        {"C:\\Music\\Gamma.mp3", "C:\\Music\\Gamma.mp3", true},
-        {"C:\\Music\\Gamma.mp3", "c:\\MUSIC\\gamma.MP3", true},
-        // Letters of the code page (here 1252) too: e-acute and E-acute.
-        {"C:\\Musique\\Caf\xE9.mp3", "C:\\MUSIQUE\\CAF\xC9.MP3", true},
-        {"C:\\Music\\Gamma.mp3", "C:\\Music\\Gamma.mp4", false},
-        {"C:\\Music\\Gamma.mp3", "C:\\Music\\Gamma.mp3 ", false},
-        {"C:\\Music\\co-op.mp3", "C:\\Music\\coop.mp3", false},
-        {"C:\\Music\\Gamma.mp3", "D:\\Music\\Gamma.mp3", false},
-        {"", "C:\\Music\\Gamma.mp3", false},
-        {"", "", true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(SameSongFile(c.a, c.b), c.same) << "\"" << c.a << "\" and \"" << c.b << "\"";
     }
 }
 

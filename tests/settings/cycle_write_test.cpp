@@ -70,7 +70,8 @@ TEST_P(CycleWrite, OneSectionWriteEachCycle) {
         "CreateFileA@other WriteFile@other FlushFileBuffers@other MoveFileExA@other";
     EXPECT_EQ(JoinTrace(cycles), "poll " + write + " poll " + write + " poll " + write)
         << run.LogText();
-    const std::string quit = "WritePrivateProfileSectionA@host DeleteFileA@host";
+    const std::string quit =
+        "WritePrivateProfileSectionA@host CreateFileA@host FlushFileBuffers@host DeleteFileA@host";
     const std::string ended = JoinTrace(end);
     EXPECT_TRUE(ended == quit || ended == "poll " + quit || ended == write + " " + quit ||
                 ended == "poll " + write + " " + quit)

@@ -1,5 +1,5 @@
-// Reading the player's answer to the settings-folder query: a text in this
-// process that may lie anywhere, readable or not, ended or not.
+// Reading the player's answers to the settings-folder and file queries: a
+// text in this process that may lie anywhere, readable or not, ended or not.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -69,6 +69,34 @@ TEST(CopyReadableText, TakesOnlyReadableTextsThatEndInTime) {
     void* freed = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     VirtualFree(freed, 0, MEM_RELEASE);
     EXPECT_FALSE(CopyReadableText(freed, out, sizeof(out)));
+}
+
+// The entry's file in UTF-16 (the answer to 214): the same rules, unit by
+// unit, at any address, aligned or not.
+TEST(CopyReadableWideText, TakesOnlyReadableTextsThatEndInTime) {
+    wchar_t out[8];
+    EXPECT_TRUE(CopyReadableWideText(L"C:\\\u6b4c", out, 8));
+    EXPECT_EQ(std::wstring(out), L"C:\\\u6b4c");
+    EXPECT_TRUE(CopyReadableWideText(L"1234567", out, 8));
+    EXPECT_FALSE(CopyReadableWideText(L"12345678", out, 8));
+    EXPECT_FALSE(CopyReadableWideText(nullptr, out, 8));
+    TwoPages pages(PAGE_NOACCESS);
+    const char units[] = {'a', 0, 'b', 0, 'c', 0, 0, 0};
+    for (size_t odd : {0, 1}) {
+        // Three units and a NUL unit that ends at or just before the edge.
+        char* text = pages.first + pages.page - 8 - odd;
+        std::memcpy(text, units, sizeof(units));
+        EXPECT_TRUE(CopyReadableWideText(text, out, 8)) << "offset " << odd;
+        EXPECT_EQ(std::wstring(out), L"abc") << "offset " << odd;
+        // Running on into the page that cannot be read.
+        text[6] = 'd';
+        EXPECT_FALSE(CopyReadableWideText(text, out, 8)) << "offset " << odd;
+    }
+    // A NUL unit whose second byte would lie in that page.
+    char* cut = pages.first + pages.page - 7;
+    std::memcpy(cut, units, 7);
+    EXPECT_FALSE(CopyReadableWideText(cut, out, 8));
+    EXPECT_FALSE(CopyReadableWideText(pages.first + pages.page, out, 8));
 }
 
 TEST(SettingsIniPathFor, AppendsThePluginsFileWithOneBackslash) {

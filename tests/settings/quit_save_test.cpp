@@ -82,8 +82,10 @@ TEST(QuitSave, StoresTheTrackedPointAndTheTrimmedTitleName) {
                 "Seek of File=5000\r\n"
                 "Last Song Name=Old Song\r\n"
                 "Fade time=3\r\n";
-    setup.script = {"entry First", "entry Caf\\xE9 del Mar - Sol  ", "entry Third", "current 0",
-                    "quit 3000"};
+    // The script's texts are UTF-8; the title reaches the plug-in in the code
+    // page (1252 in the tests).
+    setup.script = {"entry First", "entry Caf\\xC3\\xA9 del Mar - Sol  ", "entry Third",
+                    "current 0", "quit 3000"};
     PlayerRun run = RunPlayer(setup);
     ASSERT_EQ(0, run.exitCode) << run.LogText();
 

@@ -247,6 +247,57 @@ TEST(LifecycleOrders, OptionsChosenBeforeInitHoldThroughIt) {
     EXPECT_EQ(IniValue(run.ini, "Fade time"), "3") << run.ini;
 }
 
+// The arrows of a dialog opened before init, with init coming while it is
+// still open (2 s in the file, 4 s chosen): init keeps the chosen fade time,
+// so the startup fade takes 101 steps of 40 ms, the label still tells the
+// truth, and OK or the close box saves it at once, as in a running session.
+TEST(LifecycleOrders, ArrowsBeforeInitHoldThroughAnInitWhileTheDialogIsOpen) {
+    const std::string ini = VorlapIni(AcceptedMarkKeys({{"FadeIn", "1"}, {"Fade time", "2"}}));
+    const struct {
+        const char* name;
+        std::string end; // how the dialog ends, after init
+    } cases[] = {{"ok", Click(IDC_OK)}, {"close", "close"}};
+    std::vector<PlayerSetup> setups;
+    for (const auto& c : cases) {
+        setups.push_back(OrderSetup(
+            std::string("arrows-then-init-") + c.name, ini,
+            {"noinit", "at 200 config", "at 300 dialog " + Click(IDC_FADE_LONGER),
+             "at 400 dialog " + Click(IDC_FADE_LONGER), "at 500 init", "at 700 dialog dump",
+             "at 800 dialog " + c.end, "after-config ini", "quit-on U104 1"}));
+    }
+    const std::vector<PlayerRun> runs = RunPlayers(setups);
+    for (size_t n = 0; n < runs.size(); ++n) {
+        SCOPED_TRACE(cases[n].name);
+        const PlayerRun& run = runs[n];
+        ExpectCleanEnd(run);
+        const size_t init = IndexOf(run, "init-call");
+        ASSERT_LT(init, IndexOf(run, "config-return")) << "expected init inside the dialog\n"
+                                                       << run.LogText();
+        for (const PlayerEvent& control : run.All("dialog-control")) {
+            if (control.Number("id") == IDC_FADE_TIME_LABEL) {
+                EXPECT_EQ(control.Field("text"), "Fade time: 04 sec") << run.LogText();
+            }
+        }
+        // The worker polls once its fade is over: 101 pauses after a start
+        // that came after init was called, since a wait never ends early.
+        const size_t poll = FirstWhere(run, init, [](const PlayerEvent& event) {
+            return event.event == "msg" && event.Field("from") == "other";
+        });
+        ASSERT_LT(poll, run.events.size()) << run.LogText();
+        const unsigned fade = run.events[poll].time - run.events[init].time;
+        EXPECT_GE(fade, 100u * 40)
+            << "expected a fade of 4 s before the first poll, got " << fade << " ms\n"
+            << run.LogText();
+        // Written as the dialog ends, as a running session's changed option is.
+        const PlayerEvent* ini = run.First("ini");
+        ASSERT_NE(ini, nullptr) << run.LogText();
+        EXPECT_EQ(IniValue(ini->Field("text"), "Fade time"), "4")
+            << "expected the chosen fade time in plugin.ini once the dialog had ended\n"
+            << run.LogText();
+        EXPECT_EQ(IniValue(run.ini, "Fade time"), "4") << run.ini;
+    }
+}
+
 // A second Configure before init, while the dialog is open: the open dialog
 // keeps what it holds, the fade time moved with its arrows too, and OK hands
 // that to the init that follows.

@@ -211,4 +211,26 @@ TEST(PlayerAnswers, ScrollingTitleTurnsOneByteAStep) {
     EXPECT_EQ(titles, expected) << runs[1].LogText();
 }
 
+// A player that cannot be started leaves no log of its own: the harness's
+// lines say which step failed and the system's error code (for a file the C
+// runtime could not write, its errno). A folder name Windows refuses ('<')
+// fails the copies and the start.
+TEST(PlayerAnswers, AStartThatFailsSaysWhy) {
+    PlayerSetup setup;
+    setup.name = "harness-start-fails-<";
+    setup.script = {"entry A - One", "quit 100"};
+    const PlayerRun run = RunPlayer(setup);
+    EXPECT_EQ(run.exitCode, -2) << run.LogText();
+    std::vector<std::string> steps;
+    for (const PlayerEvent& note : run.All("harness")) {
+        steps.push_back(note.Field("step"));
+        EXPECT_TRUE(note.Number("error") != 0 || note.Number("errno") != 0)
+            << "expected the system's error code\n"
+            << run.LogText();
+    }
+    ASSERT_FALSE(steps.empty()) << "expected the harness to say why\n" << run.LogText();
+    EXPECT_EQ(steps.front(), "CopyFileW") << run.LogText();
+    EXPECT_EQ(steps.back(), "CreateProcessW") << run.LogText();
+}
+
 } // namespace

@@ -228,4 +228,40 @@ TEST(WindowsClock, TimedWaitsEndOnATickAndObjectsAtOnce) {
     EXPECT_EQ(reports[at + 4].value, WAIT_OBJECT_0) << "a wait on an event already set";
 }
 
+// clock windows-early: every kind of timed wait of 20 ms ends on the last
+// tick at or before its deadline, never before the first tick after the
+// call, so one begun just after a tick ends a whole tick early.
+TEST(WindowsClock, EarlyWaitsEndOnTheLastTickBeforeTheirDeadline) {
+    const char kinds[] = "abcdefgh";
+    std::vector<std::string> lines = {"thread", "T"};
+    for (const char* kind = kinds; *kind; ++kind) {
+        lines.insert(lines.end(), {std::string("W ") + *kind + " 20", "T"});
+    }
+    const PlayerRun run =
+        RunProbe("clock-early-waits", lines, {"clock windows-early", "quit-on U900 9"});
+    ASSERT_EQ(run.exitCode, 0) << run.LogText();
+    const PlayerEvent* clock = run.First("clock");
+    ASSERT_TRUE(clock && clock->Field("mode") == "windows-early") << run.LogText();
+    const std::vector<Report> reports = Reports(run);
+    ASSERT_EQ(reports.size(), 1 + 2 * (sizeof(kinds) - 1)) << run.LogText();
+    long before = reports[0].value;
+    int early = 0;
+    for (size_t k = 0; k + 1 < sizeof(kinds); ++k) {
+        const Report& after = reports[2 + 2 * k];
+        ASSERT_EQ(after.call, kTickCount) << run.LogText();
+        CheckTickCount(after, std::string("wait ") + kinds[k]);
+        // The tick the wait began in, from the tick count truncated to the ms.
+        const long long tick = TickAtOrAfter(before * 1000LL, kTickUs);
+        const long long last = (tick + 20000) / kTickUs * kTickUs;
+        const long earliest = (long)((last > tick + kTickUs ? last : tick + kTickUs) / 1000);
+        EXPECT_GE(after.value, earliest) << "wait " << kinds[k] << " of 20 ms from tick count "
+                                         << before << ": expected it to end on the tick at "
+                                         << earliest << " or later, got " << after.value;
+        early += after.value < EarliestAfterWait(before, 20, kTickUs) ? 1 : 0;
+        before = after.value;
+    }
+    EXPECT_GT(early, 0) << "expected some wait to end before the first tick after its deadline\n"
+                        << run.LogText();
+}
+
 } // namespace

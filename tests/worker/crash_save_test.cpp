@@ -23,7 +23,8 @@ const char kPoint[] = "Plugins\\vorlap.point";
 
 // The counted file calls of the worker's first two saves and of quit, in
 // order: a copy made, written, flushed and put in place; then quit's section
-// write and the point file's removal.
+// write, plugin.ini opened and flushed to the disk, and the point file's
+// removal.
 const char* const kSteps[] = {
     "CreateFileA",
     "WriteFile",
@@ -34,6 +35,8 @@ const char* const kSteps[] = {
     "FlushFileBuffers",
     "MoveFileExA", // save 2
     "WritePrivateProfileSectionA",
+    "CreateFileA",
+    "FlushFileBuffers",
     "DeleteFileA", // quit
 };
 const int kStepsPerSave = 4;
@@ -237,16 +240,27 @@ void ExpectAPointOfTheSession(const CrashAndNext& runs) {
         << "expected a point of the session, got " << seek << Story(runs.next);
 }
 
-// A crash in quit: inside its write of plugin.ini (which the profile
-// functions cut to nothing first, as for any plug-in) or before it removes
-// the point file. The point file still holds the session's last save.
-TEST(CrashWhileSaving, QuitsStepsLoseNoPoint) {
+// The steps of a settings write on the player's thread: the profile write
+// (which the profile functions cut to nothing first, as for any plug-in),
+// plugin.ini opened and flushed to the disk, and the point file's removal.
+std::vector<HostCrash> SettingsWriteCrashes() {
     const char* const write = "WritePrivateProfileSectionA";
-    const std::vector<HostCrash> cases = {{1, "before", write},
-                                          {1, "inside", write},
-                                          {1, "after", write},
-                                          {2, "before", "DeleteFileA"},
-                                          {2, "after", "DeleteFileA"}};
+    return {{1, "before", write},
+            {1, "inside", write},
+            {1, "after", write},
+            {2, "before", "CreateFileA"},
+            {2, "after", "CreateFileA"},
+            {3, "before", "FlushFileBuffers"},
+            {3, "after", "FlushFileBuffers"},
+            {4, "before", "DeleteFileA"},
+            {4, "after", "DeleteFileA"}};
+}
+
+// A crash in quit: inside its write of plugin.ini, before its flush, or
+// before it removes the point file. The point file still holds the
+// session's last save.
+TEST(CrashWhileSaving, QuitsStepsLoseNoPoint) {
+    const std::vector<HostCrash> cases = SettingsWriteCrashes();
     // The player's thread makes quit's two calls alone.
     for (const CrashAndNext& runs : RunHostCrashes("quit", cases, {"quit-on U104 2"}, {})) {
         SCOPED_TRACE(runs.name);
@@ -259,12 +273,7 @@ TEST(CrashWhileSaving, QuitsStepsLoseNoPoint) {
 // next start finds the session's point; the other plug-ins' values are lost
 // only inside the write itself, as for any plug-in's write of the file.
 TEST(CrashWhileSaving, OksStepsLoseNoPoint) {
-    const char* const write = "WritePrivateProfileSectionA";
-    const std::vector<HostCrash> cases = {{1, "before", write},
-                                          {1, "inside", write},
-                                          {1, "after", write},
-                                          {2, "before", "DeleteFileA"},
-                                          {2, "after", "DeleteFileA"}};
+    const std::vector<HostCrash> cases = SettingsWriteCrashes();
     std::vector<std::string> lines = ConfirmLines(2500, {IDC_FADE_IN});
     lines.push_back("quit 8000");
     const std::vector<CrashAndNext> runs = RunHostCrashes("ok", cases, lines, {});
@@ -353,6 +362,42 @@ TEST(CrashWhileSaving, AFailedSaveIsRepeated) {
     }
     EXPECT_EQ(moves, 1) << "expected the second cycle alone to put a point file in place"
                         << Story(run);
+}
+
+// A copy that could not be written whole (its write or its flush failed: a
+// full disk, a disk gone) must not take the place of the save before it. The
+// second save's step fails, the player crashes as the third save begins, and
+// the next start goes to the first save's point: not to the section (an
+// empty copy put in place) nor to the second save's (an unflushed one).
+TEST(CrashWhileSaving, ACopyNotWrittenWholeKeepsTheSaveBefore) {
+    const char* const steps[] = {"WriteFile", "FlushFileBuffers"};
+    std::vector<PlayerSetup> crashes, nexts;
+    for (const char* step : steps) {
+        const std::string name = std::string("unwritten-") + step;
+        crashes.push_back(CrashSetup(name, {"files watch", std::string("file-fail 2 other ") + step,
+                                            "crash-at 3 before other CreateFileA", "quit 8000"}));
+        nexts.push_back(NextStart(name));
+    }
+    const std::vector<PlayerRun> crashed = RunPlayers(crashes);
+    const std::vector<PlayerRun> next = RunPlayers(nexts);
+    for (size_t n = 0; n < crashed.size(); ++n) {
+        SCOPED_TRACE(steps[n]);
+        const PlayerRun& run = crashed[n];
+        ASSERT_EQ(run.exitCode, 99) << "expected the crash to end the player" << Story(run);
+        const PlayerEvent* failed = run.First("file-failed");
+        ASSERT_NE(failed, nullptr) << Story(run);
+        EXPECT_EQ(failed->Field("name"), steps[n]) << Story(run);
+        EXPECT_EQ(failed->Field("thread"), "other") << Story(run);
+        const std::vector<int> points = PointsSeen(run);
+        ASSERT_GE(points.size(), 3u) << "expected two saves before the crash" << Story(run);
+        const PlayerRun& again = next[n];
+        ASSERT_EQ(again.exitCode, 0) << Story(again);
+        EXPECT_FALSE(RefusalBoxes(again) > 0) << Story(again);
+        EXPECT_EQ(RestoredSeek(again), points[1])
+            << "expected the next start at the first save's point " << points[1] << ", got "
+            << RestoredSeek(again) << " (the section's " << points[0] << ", the second save's "
+            << points[2] << ")" << Story(again);
+    }
 }
 
 // Quit's write of plugin.ini failing (a file held by another program, a full

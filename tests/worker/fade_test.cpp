@@ -6,6 +6,8 @@
 // show that they took effect.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include "worker_checks.h"
 
 struct FadeCase {
@@ -123,5 +125,73 @@ TEST(Fade, LastsItsFadeTimeOnEitherClock) {
     }
     for (size_t i = 0; i < cases.size(); ++i) {
         CheckFade(cases[i], runs[i], stepsCost);
+    }
+}
+
+// Windows may end a timed wait up to a clock tick before its time (the
+// player's "clock windows-early": on the last tick at or before the
+// deadline), so the fade reads its counter again after every wake. The
+// player answers the DLL's counter and logs each reading and each timed wait:
+// the last reading before step k, the one the worker acted on, is at least
+// k pauses past the first, the fade's start, whatever the machine's load.
+TEST(Fade, NoStepComesBeforeItsMomentWhenWaitsEndEarly) {
+    const long long kFrequency = 10000000;
+    const unsigned kWindowsTickUs = 15625;
+    const int fadeTimes[] = {1, 2, 5};
+    std::vector<PlayerSetup> setups;
+    for (const int fadeTime : fadeTimes) {
+        setups.push_back(WorkerSetup(
+            "fade-early-waits-" + std::to_string(fadeTime) + "s",
+            {{"FadeIn", "1"}, {"Fade time", std::to_string(fadeTime)}},
+            {"mixer watch", "quit-on U104 1", "clock windows-early",
+             "counter " + std::to_string(kFrequency) + " " + std::to_string(kFrequency * 86400)}));
+    }
+    const std::vector<PlayerRun> runs = RunPlayers(setups, true);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const PlayerRun& run = runs[i];
+        SCOPED_TRACE(setups[i].name);
+        ASSERT_EQ(run.exitCode, 0) << Story(run);
+        const PlayerEvent* clock = run.First("clock");
+        ASSERT_TRUE(clock && clock->Field("mode") == "windows-early" &&
+                    clock->Field("redirected").find("WaitForSingleObject") != std::string::npos)
+            << "expected the DLL's waits on the early-ending clock" << Story(run);
+        const std::vector<VolumeSet> steps = WorkerSteps(run);
+        ASSERT_EQ(steps.size(), 101u) << "expected the whole ramp" << Story(run);
+        const unsigned pause = (unsigned)fadeTimes[i] * 10;
+        EXPECT_EQ(EarlyStep(steps, pause, RestoreEndTime(run)), "") << Story(run);
+
+        const std::string worker = run.events[steps[0].eventIndex].Field("thread");
+        long long start = -1, last = -1; // the worker's first and latest readings
+        int rewaits = 0;                 // steps whose first wait ended before the step was due
+        int waits = 0;                   // since the step before
+        size_t next = 0;
+        for (size_t e = 0; e < run.events.size() && next < steps.size(); ++e) {
+            const PlayerEvent& event = run.events[e];
+            if (event.Field("thread") != worker) {
+                continue;
+            }
+            if (event.event == "counter-read") {
+                last = strtoll(event.Field("value").c_str(), nullptr, 10);
+                start = start < 0 ? last : start;
+            } else if (event.event == "timed-wait") {
+                ++waits;
+            } else if (e == steps[next].eventIndex) {
+                const long long due = start + (long long)next * pause * kFrequency / 1000;
+                EXPECT_TRUE(start >= 0 && last >= due)
+                    << "expected step " << next << " on a reading " << next * pause
+                    << " ms or more past the fade's start, got "
+                    << (last - start) * 1000 / kFrequency << " ms" << Story(run);
+                rewaits += waits > 1 ? 1 : 0;
+                waits = 0;
+                ++next;
+            }
+        }
+        // Otherwise the clock would have ended no wait early, and the case
+        // would show nothing. (A wait shorter than a tick, begun just after
+        // the tick that woke the worker, ends past its deadline.)
+        if (pause * 1000 > kWindowsTickUs) {
+            EXPECT_GT(rewaits, 0) << "expected some wait to end before its step was due"
+                                  << Story(run);
+        }
     }
 }

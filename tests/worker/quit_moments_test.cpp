@@ -194,6 +194,66 @@ TEST(QuitMoments, AStopThatRanOutOfTimeLeavesTheMarkAndTheMixer) {
     EXPECT_EQ(closes, 0u) << "expected the first quit to leave the mixer open" << Story(run);
 }
 
+// The worker's polls from a log index on, by its answers alone: with the
+// window on a thread of its own, init's queries come from another thread too.
+std::vector<WorkerPoll> PollsAfter(const PlayerRun& run, size_t from) {
+    std::vector<WorkerPoll> polls;
+    WorkerPoll poll{};
+    for (size_t i = from; i < run.events.size(); ++i) {
+        const PlayerEvent& event = run.events[i];
+        if (event.event != "msg" || event.Field("from") != "other") {
+            continue;
+        }
+        const std::string call = event.Field("call");
+        const int answer = (int)event.Number("r");
+        if (call == "U125") {
+            poll.index = answer;
+        } else if (call == "U105") {
+            poll.position = answer;
+        } else if (call == "U104") {
+            poll.state = answer;
+            poll.time = event.time;
+            poll.eventIndex = i;
+            polls.push_back(poll);
+        }
+    }
+    return polls;
+}
+
+// The answer to the worker's held query comes after the stop has given up on
+// it but before quit's save: the player lets it go as quit closes the
+// worker's thread handle, and holds that close until the worker has ended
+// (the window answers on a thread of its own meanwhile). The worker no
+// longer counts, so the point it took from that answer must not reach the
+// mark quit saves.
+TEST(QuitMoments, AnAnswerAfterTheStopGaveUpLeavesThePointQuitSaves) {
+    PlayerRun run = RunPlayer(WorkerSetup(
+        "moment-answer-after-giving-up", {},
+        {"window-thread", "calls watch", "hold-answer U105 2", "release-on-close", "quit 3000"}));
+    ASSERT_EQ(run.exitCode, 0) << Story(run);
+    const size_t quitCall = IndexOf(run, "quit-call");
+    const size_t release = IndexOf(run, "release-on-close");
+    const size_t ended = IndexOf(run, "held-thread-end");
+    const size_t quitReturn = IndexOf(run, "quit-return");
+    ASSERT_TRUE(IndexOf(run, "answer-held") < quitCall && quitCall < release && release < ended &&
+                ended < quitReturn)
+        << "expected the held answer let go inside quit" << Story(run);
+    EXPECT_EQ(run.events[ended].Field("ended"), "1")
+        << "expected the worker to end once answered" << Story(run);
+
+    // The late poll: the held position and the rest of its queries, all
+    // answered before quit went on.
+    const std::vector<WorkerPoll> polls = PollsAfter(run, IndexOf(run, "init-return"));
+    ASSERT_EQ(polls.size(), 2u) << Story(run);
+    EXPECT_TRUE(polls[1].eventIndex > release && polls[1].eventIndex < ended)
+        << "expected the held poll answered between the release and the worker's end" << Story(run);
+    ASSERT_NE(polls[1].position, polls[0].position) << Story(run);
+    const Mark first = {polls[0].state, polls[0].index, polls[0].position};
+    EXPECT_EQ(FileMark(run.ini), first)
+        << "expected quit to save the first poll's " << Describe(first) << ", got "
+        << Describe(FileMark(run.ini)) << Story(run);
+}
+
 // The worker runs at normal priority: created suspended, never lowered, in
 // the fade as in tracking.
 TEST(QuitMoments, TheWorkerRunsAtNormalPriority) {

@@ -129,25 +129,49 @@ TEST(SessionEnd, AVolumeSetAfterTheFadeStays) {
 
 // A fade held by clearing "Enable plugin" or by choosing save on exit leaves
 // the speakers at the ramp's level; a volume the listener then sets, below or
-// above the startup volume, is still what quit leaves.
+// above the startup volume, is still what quit leaves, also one only 4,000
+// from where the ramp stands (its 21st step, held inside the mixer call until
+// the dialog has returned, puts it at 8,000): far more than the mixer's own
+// rounding, as little as a listener's move may be.
 TEST(SessionEnd, AVolumeSetWhileTheFadeIsHeldStays) {
     const long kStartup = 40000;
     struct HeldCase {
         std::string name;
         int click; // what holds the ramp
         long listener;
+        int heldStep; // the worker's step held inside its call until the dialog returns; 0: none
     };
     const std::vector<HeldCase> cases = {
-        {"disabled-below", IDC_ENABLE_PLUGIN, 25000},
-        {"disabled-above", IDC_ENABLE_PLUGIN, 60000},
-        {"save-on-exit-below", IDC_SAVE_ON_EXIT, 25000},
-        {"save-on-exit-above", IDC_SAVE_ON_EXIT, 60000},
+        {"disabled-below", IDC_ENABLE_PLUGIN, 25000, 0},
+        {"disabled-above", IDC_ENABLE_PLUGIN, 60000, 0},
+        {"save-on-exit-below", IDC_SAVE_ON_EXIT, 25000, 0},
+        {"save-on-exit-above", IDC_SAVE_ON_EXIT, 60000, 0},
+        {"disabled-near-the-ramp", IDC_ENABLE_PLUGIN, 12000, 21},
+        {"save-on-exit-near-the-ramp", IDC_SAVE_ON_EXIT, 12000, 21},
     };
     std::vector<PlayerSetup> setups;
     for (const HeldCase& c : cases) {
-        std::vector<std::string> lines = ConfirmLines(1000, {c.click});
-        lines.insert(lines.end(), {"volume " + std::to_string(kStartup), "mixer watch",
-                                   "at 2000 volume " + std::to_string(c.listener), "quit 3000"});
+        std::vector<std::string> lines;
+        if (c.heldStep) {
+            // In order, however busy the machine: the dialog is open before
+            // the fade's first step, the clicks come once the step is held
+            // inside its mixer call, the listener's volume once the dialog
+            // has returned (which lets the step go), and quit waits for the
+            // dialog.
+            lines = {"at 0 config",
+                     "hold-volume-step " + std::to_string(c.heldStep),
+                     "during-held dialog " + Click(c.click),
+                     "during-held dialog " + Click(IDC_OK),
+                     "after-config volume " + std::to_string(c.listener),
+                     "volume " + std::to_string(kStartup),
+                     "mixer watch",
+                     "quit 1000"};
+        } else {
+            lines = ConfirmLines(1000, {c.click});
+            lines.insert(lines.end(),
+                         {"volume " + std::to_string(kStartup), "mixer watch",
+                          "at 2000 volume " + std::to_string(c.listener), "quit 3000"});
+        }
         setups.push_back(WorkerSetup("session-end-held-" + c.name,
                                      {{"FadeIn", "1"}, {"Fade time", "5"}}, lines));
     }
@@ -168,6 +192,12 @@ TEST(SessionEnd, AVolumeSetWhileTheFadeIsHeldStays) {
             << Story(run);
         ASSERT_LT(sets.back().value, kStartup - 2)
             << "expected the ramp held below the startup volume" << Story(run);
+        if (cases[i].heldStep) {
+            ASSERT_NE(run.First("volume-step-released"), nullptr) << Story(run);
+            // Wine's float volume may read the startup volume one below.
+            EXPECT_NEAR(sets.back().value, (cases[i].heldStep - 1) * kStartup / 100, 2)
+                << "expected the ramp held at its step " << cases[i].heldStep << Story(run);
+        }
         const PlayerEvent* after = nullptr;
         for (const PlayerEvent& event : run.All("volume-at")) {
             if (event.Field("when") == "after-quit") {

@@ -46,7 +46,7 @@ static std::vector<StopCase> StopCases() {
     // with a position asks the index twice, so the second poll's first is the
     // third.
     const std::pair<const char*, const char*> secondPoll[] = {
-        {"U125", "3"}, {"U105", "2"}, {"U104", "2"}, {"U211", "2"}, {"U125", "4"}};
+        {"U125", "3"}, {"U105", "2"}, {"U104", "2"}, {"U214", "2"}, {"U211", "2"}, {"U125", "4"}};
     for (const auto& query : secondPoll) {
         add(std::string("on-") + query.first + "-" + query.second, {}, {},
             std::string("quit-on ") + query.first + " " + query.second, "1", "0", false);

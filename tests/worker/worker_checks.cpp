@@ -32,9 +32,10 @@ static bool IsWorkerQuery(const PlayerEvent& event) {
 }
 
 std::vector<WorkerPoll> WorkerPolls(const PlayerRun& run) {
-    // A poll with a position goes on to the entry's file and the index once
-    // more, to see that the point and its file belong together.
-    static const char* const kOrder[] = {"U125", "U105", "U104", "U211", "U125"};
+    // A poll with a position goes on to the entry's file (asked in ANSI only
+    // when the wide question answers 0) and the index once more, to see that
+    // the point and its file belong together.
+    static const char* const kOrder[] = {"U125", "U105", "U104", "U214", "U211", "U125"};
     std::vector<WorkerPoll> polls;
     WorkerPoll poll{};
     int step = 0;
@@ -60,11 +61,17 @@ std::vector<WorkerPoll> WorkerPolls(const PlayerRun& run) {
             poll.time = event.time;
             poll.eventIndex = i;
             polls.push_back(poll);
-        } else if (step == 3 && event.Number("w") != poll.index) {
+        } else if ((step == 3 || step == 4) && event.Number("w") != poll.index) {
             ADD_FAILURE() << "expected the file of entry " << poll.index << ", got the one of "
                           << event.Number("w") << " at " << event.time << " ms";
         }
-        step = step == 2 && poll.position <= 0 ? 0 : (step + 1) % 5;
+        if (step == 2 && poll.position <= 0) {
+            step = 0;
+        } else if (step == 3 && answer != 0) {
+            step = 5;
+        } else {
+            step = (step + 1) % 6;
+        }
     }
     return polls;
 }
