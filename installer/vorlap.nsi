@@ -17,7 +17,10 @@
 ; is written when the folder given cannot be read, has no player, or the
 ; player is running).
 ; Silent removal: the entry's QuietUninstallString runs the uninstaller in
-; place and waits for it: 0 removed, 2 refused (nothing removed).
+; place and waits for it: 0 removed, 2 refused (nothing removed: the player
+; of that folder runs, the DLL is in use, or the folder is no copy of
+; Vorlap), 3 removed but not completely (a settings file or one of Vorlap's
+; own files could not be changed or removed; the DLL and the entry are gone).
 
 !ifndef VERSION_H
     !error "define VERSION_H (the generated vorlap_version.h) on the makensis command line"
@@ -94,12 +97,20 @@ InstallDirRegKey HKCU "Software\Winamp" ""
 ; The file the plug-in keeps beside each plugin.ini it uses, and its
 ; replacement for the moment of a save.
 !define POINT_FILE "vorlap.point"
+; The plug-in's note, beside itself, of the settings files it used other
+; than the two the uninstaller looks at anyway.
+!define NOTE_FILE "vorlap.settings"
+; The file it keeps its settings in, in each settings folder's Plugins folder.
+!define SETTINGS_TAIL "\Plugins\plugin.ini"
 
 ; The end of the title bar once the files page is done: NSIS shows
 ; ": Completed" there on every way out unless told otherwise.
 Var Outcome
 ; Why the files page stopped, for its header.
 Var Reason
+; The player folder, without a backslash after it, as GetFullPathName and
+; GetLongPathName give it: its player's windows are the ones in the way.
+Var PlayerFolder
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -167,7 +178,7 @@ FunctionEnd
 !macro WaitForPlayerClosedFunction prefix
 Function ${prefix}WaitForPlayerClosed
 check:
-    FindWindow $0 "${PLAYER_CLASS}"
+    Call ${prefix}FindOwnPlayer
     StrCmp $0 0 closed
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
         "Winamp is running.$\r$\nClose Winamp, then press Retry." \
@@ -186,7 +197,10 @@ FunctionEnd
 ; $R2 to the end page's reason.
 !macro DescribeInUseFunction prefix
 Function ${prefix}DescribeInUse
-    FindWindow $R0 "${PLAYER_CLASS}"
+    Push $0
+    Call ${prefix}FindOwnPlayer
+    StrCpy $R0 $0
+    Pop $0
     ${If} $R0 != 0
         StrCpy $R0 "is in use: Winamp is running"
         StrCpy $R1 "Close Winamp, then press Retry."
@@ -196,6 +210,198 @@ Function ${prefix}DescribeInUse
         StrCpy $R1 "Close the program that has it open, then press Retry."
         StrCpy $R2 "gen_vorlap.dll is open in another program. Close that program, then run this again."
     ${EndIf}
+FunctionEnd
+!macroend
+
+; The path on the stack, whole (GetFullPathName: no "." or ".." in it),
+; in its long form where it exists, and without a backslash after it
+; (except a drive's own "C:\"): the form two paths are compared in.
+!macro CanonicalFunction prefix
+Function ${prefix}Canonical
+    Exch $R0
+    Push $R1
+    Push $R2
+    Push $R3
+    System::Call "kernel32::GetFullPathNameW(w R0, i ${NSIS_MAX_STRLEN}, w .R1, p 0) i.R2"
+    IntCmp $R2 0 strip
+    IntCmp $R2 ${NSIS_MAX_STRLEN} strip 0 strip
+    StrCpy $R0 $R1
+    System::Call "kernel32::GetLongPathNameW(w R0, w .R3, i ${NSIS_MAX_STRLEN}) i.R2"
+    IntCmp $R2 0 strip
+    IntCmp $R2 ${NSIS_MAX_STRLEN} strip 0 strip
+    StrCpy $R0 $R3
+strip:
+    StrLen $R2 $R0
+    IntCmp $R2 3 done done
+    StrCpy $R1 $R0 1 -1
+    StrCmp $R1 "\" 0 done
+    StrCpy $R0 $R0 -1
+    Goto strip
+done:
+    Pop $R3
+    Pop $R2
+    Pop $R1
+    Exch $R0
+FunctionEnd
+
+; The folder of the path on the stack ("C:\" for a file on a drive's top),
+; or "" for a path without a backslash.
+Function ${prefix}FolderOf
+    Exch $R0
+    Push $R1
+    Push $R2
+    StrLen $R1 $R0
+back:
+    IntOp $R1 $R1 - 1
+    IntCmp $R1 0 none none
+    StrCpy $R2 $R0 1 $R1
+    StrCmp $R2 "\" 0 back
+    StrCpy $R0 $R0 $R1
+    StrCpy $R2 $R0 1 -1
+    StrCmp $R2 ":" 0 done
+    StrCpy $R0 "$R0\"
+    Goto done
+none:
+    StrCpy $R0 ""
+done:
+    Pop $R2
+    Pop $R1
+    Exch $R0
+FunctionEnd
+!macroend
+
+; What a Windows error code on the stack means for a file, in words.
+!macro WhyFailedFunction prefix
+Function ${prefix}WhyFailed
+    Exch $R0
+    ${If} $R0 == 32
+        StrCpy $R0 "another program has it open"
+    ${ElseIf} $R0 == 33
+        StrCpy $R0 "another program has locked part of it"
+    ${ElseIf} $R0 == 5
+        StrCpy $R0 "access denied"
+    ${ElseIf} $R0 == 19
+        StrCpy $R0 "the disk is write-protected"
+    ${ElseIf} $R0 == 112
+        StrCpy $R0 "the disk is full"
+    ${Else}
+        StrCpy $R0 "Windows error $R0"
+    ${EndIf}
+    Exch $R0
+FunctionEnd
+!macroend
+
+; $0: a window of the player's class whose program lies in $PlayerFolder,
+; or whose program cannot be told, else 0. A player started from another
+; folder holds nothing of this copy: it neither loads this DLL nor writes
+; this folder's plugin.ini.
+!macro FindOwnPlayerFunction prefix
+Function ${prefix}FindOwnPlayer
+    Push $1
+    Push $2
+    Push $3
+    StrCpy $0 0
+next:
+    FindWindow $0 "${PLAYER_CLASS}" "" 0 $0
+    StrCmp $0 0 done
+    System::Call "user32::GetWindowThreadProcessId(p r0, *i .r1)"
+    ; PROCESS_QUERY_LIMITED_INFORMATION
+    System::Call "kernel32::OpenProcess(i 0x1000, i 0, i r1) p.r2"
+    StrCmp $2 0 done
+    System::Call "kernel32::QueryFullProcessImageNameW(p r2, i 0, w .r1, *i ${NSIS_MAX_STRLEN}) i.r3"
+    System::Call "kernel32::CloseHandle(p r2)"
+    StrCmp $3 0 done
+    Push $1
+    Call ${prefix}FolderOf
+    Call ${prefix}Canonical
+    Pop $1
+    StrCmp $1 $PlayerFolder done next
+done:
+    Pop $3
+    Pop $2
+    Pop $1
+FunctionEnd
+!macroend
+
+; A line of the plug-in's note, on the stack: the settings file it names,
+; whole and canonical, or "" when the line is not a plugin.ini in a Plugins
+; folder. The note is any program's to write: nothing but such a file, and
+; the plug-in's own files beside it, is ever touched for it.
+!macro NotedSettingsFileFunction prefix
+Function ${prefix}NotedSettingsFile
+    Exch $R0
+    Push $R1
+    Push $R2
+    ; A whole path: a drive and a backslash, or a share.
+    StrCpy $R1 $R0 2 1
+    StrCmp $R1 ":\" whole
+    StrCpy $R1 $R0 2
+    StrCmp $R1 "\\" 0 refuse
+    StrCpy $R1 $R0 1 2
+    StrCmp $R1 "." refuse ; a device path
+    StrCmp $R1 "\" refuse
+whole:
+    ; No wildcard (Delete would take it as one), quote or stream name.
+    StrCpy $R2 0
+scan:
+    StrCpy $R1 $R0 1 $R2
+    StrCmp $R1 "" checked
+    IntOp $R2 $R2 + 1
+    StrCmp $R1 "*" refuse
+    StrCmp $R1 "?" refuse
+    StrCmp $R1 '"' refuse
+    StrCmp $R1 "<" refuse
+    StrCmp $R1 ">" refuse
+    StrCmp $R1 "|" refuse
+    StrCmp $R1 ":" 0 scan
+    IntCmp $R2 2 scan refuse refuse
+checked:
+    Push $R0
+    Call ${prefix}Canonical
+    Pop $R0
+    StrCpy $R1 $R0 19 -19
+    StrCmp $R1 "${SETTINGS_TAIL}" done refuse
+refuse:
+    StrCpy $R0 ""
+done:
+    Pop $R2
+    Pop $R1
+    Exch $R0
+FunctionEnd
+!macroend
+
+; Removes the entries of copies whose folder is gone, deleted by hand: the
+; list's entry would stay for good, its uninstaller gone with the folder.
+; A folder on a drive that is not there now (a network share, a removable
+; disk) keeps its entry. For the hive SHCTX stands for.
+!macro DropStaleEntriesFunction prefix
+Function ${prefix}DropStaleEntries
+    Push $R1
+    Push $R2
+    Push $R3
+    Push $R4
+    StrCpy $R2 0
+next:
+    EnumRegKey $R1 SHCTX "${UNINSTALL_ROOT}" $R2
+    StrCmp $R1 "" done
+    IntOp $R2 $R2 + 1
+    StrCpy $R3 $R1 6
+    StrCmp $R3 "Vorlap" 0 next
+    ReadRegStr $R3 SHCTX "${UNINSTALL_ROOT}\$R1" "InstallLocation"
+    StrCpy $R4 $R3 2 1
+    StrCmp $R4 ":\" 0 next
+    IfFileExists "$R3\*.*" next
+    StrCpy $R4 $R3 3
+    IfFileExists "$R4*.*" 0 next
+    DeleteRegKey SHCTX "${UNINSTALL_ROOT}\$R1"
+    !insertmacro Say "${prefix}" "Removed the entry of a copy whose folder is gone: $R3"
+    IntOp $R2 $R2 - 1
+    Goto next
+done:
+    Pop $R4
+    Pop $R3
+    Pop $R2
+    Pop $R1
 FunctionEnd
 !macroend
 
@@ -325,6 +531,10 @@ next:
     StrCpy $R3 $R1 6
     StrCmp $R3 "Vorlap" 0 next
     ReadRegStr $R3 SHCTX "${UNINSTALL_ROOT}\$R1" "InstallLocation"
+    StrCmp $R3 "" next
+    Push $R3
+    Call ${prefix}Canonical
+    Pop $R3
     StrCmp $R3 $R0 done next
 done:
     Pop $R3
@@ -354,6 +564,8 @@ Var FolderHint
 Var Browsed
 ; What the next start of the player does, for the finish page.
 Var FinishText
+; 1 when the folder had a gen_vorlap.dll before this install.
+Var HadCopy
 
 !define MUI_PAGE_HEADER_TEXT "Choose the Winamp folder"
 !define MUI_PAGE_HEADER_SUBTEXT "Choose the folder that holds winamp.exe; Vorlap goes into its Plugins folder."
@@ -395,6 +607,10 @@ SubCaption 4 "$Outcome"
 !insertmacro DescribeInUseFunction ""
 !insertmacro PrintWrappedFunction ""
 !insertmacro EntryOfFunction ""
+!insertmacro CanonicalFunction ""
+!insertmacro FindOwnPlayerFunction ""
+!insertmacro NotedSettingsFileFunction ""
+!insertmacro DropStaleEntriesFunction ""
 
 Function StartPlayerUnelevated
     Exec '"$WINDIR\explorer.exe" "$INSTDIR\winamp.exe"'
@@ -515,6 +731,10 @@ Function FolderProblem
         ${If} $1 == "\Plugins"
             StrCpy $0 "This is a Plugins folder: choose the folder above it, the Winamp folder that holds winamp.exe."
         ${EndIf}
+        StrCpy $1 $2 11 -11
+        ${If} $1 == "\winamp.exe"
+            StrCpy $0 "This is winamp.exe itself: choose the folder that holds it, the Winamp folder."
+        ${EndIf}
     ${EndIf}
 FunctionEnd
 
@@ -614,34 +834,65 @@ machine:
 done:
 FunctionEnd
 
-; $0: 1 when the file on the stack has a [Vorlap] section, else 0.
+; $0: 1 when the file on the stack has a [Vorlap] section with a line in
+; it, else 0. Read by the profile functions, as the plug-in reads it: they
+; read a UTF-16 file as well as one of the code page.
 Function HasVorlapSection
     Exch $R0
     Push $R1
-    Push $R2
-    StrCpy $0 0
+    System::Call "kernel32::GetPrivateProfileSectionW(w 'Vorlap', w .R1, i 16, w R0) i.r0"
+    IntCmp $0 0 +2
+    StrCpy $0 1
+    Pop $R1
+    Pop $R0
+FunctionEnd
+
+; $1: the settings file the plug-in's note names last, the one it used
+; last other than the two looked at below, or ""; $0 1 when it has a
+; [Vorlap] section, else 0.
+Function NotedSectionFile
+    Push $2
+    Push $3
+    StrCpy $3 ""
     ClearErrors
-    FileOpen $R1 $R0 r
+    FileOpen $2 "$INSTDIR\Plugins\${NOTE_FILE}" r
     IfErrors done
 line:
     ClearErrors
-    FileRead $R1 $R2
+    FileRead $2 $1
     IfErrors close
-trim:
-    StrCpy $R0 $R2 1
-    StrCmp $R0 " " +2
-    StrCmp $R0 "$\t" 0 +3
-    StrCpy $R2 $R2 "" 1
-    Goto trim
-    StrCpy $R2 $R2 8
-    StrCmp $R2 "[Vorlap]" 0 line
-    StrCpy $0 1
+    Push $1
+    Call TrimLineEnd
+    Call NotedSettingsFile
+    Pop $1
+    StrCmp $1 "" line
+    StrCpy $3 $1
+    Goto line
 close:
-    FileClose $R1
+    FileClose $2
 done:
-    Pop $R2
+    StrCpy $1 $3
+    StrCpy $0 0
+    StrCmp $1 "" +3
+    Push $1
+    Call HasVorlapSection
+    Pop $3
+    Pop $2
+FunctionEnd
+
+; The line on the stack without its line end.
+Function TrimLineEnd
+    Exch $R0
+    Push $R1
+again:
+    StrCpy $R1 $R0 1 -1
+    StrCmp $R1 "$\n" +2
+    StrCmp $R1 "$\r" 0 done
+    StrCpy $R0 $R0 -1
+    Goto again
+done:
     Pop $R1
-    Pop $R0
+    Exch $R0
 FunctionEnd
 
 ; What the player's next start does with this copy, for the finish page. The
@@ -649,13 +900,26 @@ FunctionEnd
 ; that one has no section; an earlier version's section restores the point
 ; it holds, unless the plug-in is switched off in it.
 Function DescribeNextStart
-    StrCpy $1 "$APPDATA\Winamp\Plugins\plugin.ini"
-    Push $1
-    Call HasVorlapSection
+    Call NotedSectionFile
+    ${If} $0 == 0
+        StrCpy $1 "$APPDATA\Winamp\Plugins\plugin.ini"
+        Push $1
+        Call HasVorlapSection
+    ${EndIf}
     ${If} $0 == 0
         StrCpy $1 "$INSTDIR\Plugins\plugin.ini"
         Push $1
         Call HasVorlapSection
+    ${EndIf}
+    ${If} $0 == 0
+    ${AndIf} $HadCopy == 1
+    ${AndIfNot} ${FileExists} "$INSTDIR\Plugins\${NOTE_FILE}"
+        ; An earlier copy that left no note used one of the two files, or
+        ; a settings folder the player names, which only the player knows.
+        StrCpy $FinishText "Setup found no settings of the earlier copy where it can look; if Winamp \
+keeps them in a folder it names itself, which Setup cannot know, the next start restores what was \
+remembered there."
+        Return
     ${EndIf}
     ${If} $0 == 0
         StrCpy $FinishText "Vorlap starts remembering where you stop listening the next time \
@@ -680,6 +944,11 @@ remembered: the next time Winamp starts, Vorlap puts you back where you stopped 
 FunctionEnd
 
 Section "Vorlap" SectionPlugin
+    ; "C:\Win amp\.\" and "C:\WINAMP~1" are one folder, with one entry.
+    Push $INSTDIR
+    Call Canonical
+    Pop $INSTDIR
+    StrCpy $PlayerFolder $INSTDIR
     Call FolderProblem
     ${If} $0 != ""
         StrCpy $Outcome ": Failed"
@@ -697,7 +966,13 @@ Section "Vorlap" SectionPlugin
     ; flag instead of NSIS's own abort/retry/ignore box. A failed File
     ; reports "Skipped:", which is not what happens: the lines say it here.
     SetOverwrite try
-    !insertmacro Say "" "Copying gen_vorlap.dll into $INSTDIR\Plugins"
+    StrCpy $HadCopy 0
+    IfFileExists "$INSTDIR\Plugins\gen_vorlap.dll" 0 +2
+    StrCpy $HadCopy 1
+    ; The status line only: the list says what came of it.
+    SetDetailsPrint textonly
+    DetailPrint "Copying gen_vorlap.dll into $INSTDIR\Plugins"
+    SetDetailsPrint both
 copy:
     ClearErrors
     SetDetailsPrint none
@@ -717,6 +992,7 @@ copy:
     StrCpy $Reason $R2
     Abort "Not installed: gen_vorlap.dll could not be replaced. Nothing was changed."
 copied:
+    !insertmacro Say "" "Copied gen_vorlap.dll into $INSTDIR\Plugins"
     SetOverwrite on
     File "/oname=${UNINSTALLER}" "${UNINSTALLER_EXE}"
     Call DescribeNextStart
@@ -752,7 +1028,17 @@ free:
     Call SelectEntryHive
     !define ENTRY "${UNINSTALL_ROOT}\$R1"
     SectionGetSize ${SectionPlugin} $0
-    WriteRegStr SHCTX "${ENTRY}" "DisplayName" "${PRODUCT} ${VERSION} (Winamp plug-in in $INSTDIR)"
+    ; The list cuts a long name: the folder's own name comes first, so two
+    ; copies differ in the part it shows.
+    Push $INSTDIR
+    Call FolderOf
+    Pop $4
+    StrLen $2 $4
+    StrCpy $3 $4 1 -1
+    StrCmp $3 "\" +2
+    IntOp $2 $2 + 1
+    StrCpy $4 $INSTDIR "" $2
+    WriteRegStr SHCTX "${ENTRY}" "DisplayName" "${PRODUCT} ${VERSION} in $4 (Winamp plug-in in $INSTDIR)"
     WriteRegStr SHCTX "${ENTRY}" "DisplayVersion" "${VERSION}"
     WriteRegStr SHCTX "${ENTRY}" "Publisher" "${PUBLISHER}"
     WriteRegStr SHCTX "${ENTRY}" "DisplayIcon" "$INSTDIR\Plugins\gen_vorlap.dll,0"
@@ -766,7 +1052,10 @@ free:
     WriteRegDWORD SHCTX "${ENTRY}" "NoModify" 1
     WriteRegDWORD SHCTX "${ENTRY}" "NoRepair" 1
     !undef ENTRY
+    SetShellVarContext all
+    Call DropStaleEntries
     SetShellVarContext current
+    Call DropStaleEntries
 SectionEnd
 
 !else
@@ -775,21 +1064,54 @@ SectionEnd
 ; The Plugins folder of another registered copy whose DLL is still there, or
 ; "": that copy's player keeps using the settings folder's plugin.ini.
 Var OtherCopy
-; The confirm page's text, which depends on it.
+; The confirm page's text and header line, which depend on it.
 Var ConfirmText
+Var ConfirmTitle
+; The user's own settings file, as un.Canonical gives it.
+Var UserSettingsFile
+; 1 once something could not be removed; the files page's last line.
+Var Partial
+Var Completed
+Var FinishHeader
+Var FinishSubheader
+; un.RemoveVorlapSection's result, and its state while it copies.
+Var SectionGone
+Var WriteFailed
+Var FileSize
+Var Unit
+Var BigEndian
+Var Swapped
+Var Position
 
+!define /ifndef FILE_ATTRIBUTE_READONLY 0x1
+!define /ifndef FILE_ATTRIBUTE_DIRECTORY 0x10
+!define /ifndef FILE_ATTRIBUTE_NORMAL 0x80
+!define /ifndef GENERIC_READ 0x80000000
+!define /ifndef GENERIC_WRITE 0x40000000
+!define /ifndef FILE_SHARE_READ 0x1
+!define /ifndef FILE_SHARE_WRITE 0x2
+!define /ifndef OPEN_EXISTING 3
+!define /ifndef CREATE_ALWAYS 2
+!define /ifndef MOVEFILE_REPLACE_EXISTING 0x1
+!define /ifndef MOVEFILE_WRITE_THROUGH 0x8
+
+!define MUI_PAGE_HEADER_SUBTEXT "$ConfirmTitle"
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "$ConfirmText"
 !define MUI_UNCONFIRMPAGE_TEXT_LOCATION "Plugins folder:"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ConfirmShow
 !insertmacro MUI_UNPAGE_CONFIRM
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW un.InstFilesShow
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE un.ShowOutcome
-!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Vorlap is removed"
+; MUI sets these after the page's leave function: a removal that left
+; something behind says so in them.
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$FinishHeader"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$FinishSubheader"
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
 
 UninstallSubCaption 2 "$Outcome"
+CompletedText "$Completed"
 !insertmacro VersionInformation "${PRODUCT} ${VERSION} uninstaller: removes the Winamp plug-in"
 
 !insertmacro ShowOutcomeFunction "un." "$(^UninstallCaption)" "Vorlap was not removed"
@@ -798,6 +1120,11 @@ UninstallSubCaption 2 "$Outcome"
 !insertmacro DescribeInUseFunction "un."
 !insertmacro PrintWrappedFunction "un."
 !insertmacro EntryOfFunction "un."
+!insertmacro CanonicalFunction "un."
+!insertmacro WhyFailedFunction "un."
+!insertmacro FindOwnPlayerFunction "un."
+!insertmacro NotedSettingsFileFunction "un."
+!insertmacro DropStaleEntriesFunction "un."
 
 ; This run only makes the uninstaller: the section is never run, and the
 ; finished uninstaller is copied out before NSIS would pack it.
@@ -817,10 +1144,72 @@ next:
     StrCmp $R3 "Vorlap" 0 next
     ReadRegStr $R3 SHCTX "${UNINSTALL_ROOT}\$R1" "InstallLocation"
     StrCmp $R3 "" next
+    Push $R3
+    Call un.Canonical
+    Pop $R3
     StrCmp $R3 $INSTDIR next
     IfFileExists "$R3\gen_vorlap.dll" 0 next
     StrCpy $OtherCopy $R3
 done:
+FunctionEnd
+
+; Sets $R1 to the Plugins folder of another copy, in the hive SHCTX stands
+; for, whose note names the settings file $R0, else leaves it.
+Function un.NotedByOtherCopy
+    Push $R2
+    Push $R3
+    Push $R4
+    Push $R5
+    StrCpy $R2 0
+next:
+    EnumRegKey $R3 SHCTX "${UNINSTALL_ROOT}" $R2
+    StrCmp $R3 "" done
+    IntOp $R2 $R2 + 1
+    StrCpy $R4 $R3 6
+    StrCmp $R4 "Vorlap" 0 next
+    ReadRegStr $R3 SHCTX "${UNINSTALL_ROOT}\$R3" "InstallLocation"
+    StrCmp $R3 "" next
+    Push $R3
+    Call un.Canonical
+    Pop $R3
+    StrCmp $R3 $INSTDIR next
+    IfFileExists "$R3\gen_vorlap.dll" 0 next
+    ClearErrors
+    FileOpen $R4 "$R3\${NOTE_FILE}" r
+    IfErrors next
+line:
+    ClearErrors
+    FileRead $R4 $R5
+    IfErrors close
+    Push $R5
+    Call un.TrimLineEnd
+    Call un.NotedSettingsFile
+    Pop $R5
+    StrCmp $R5 $R0 0 line
+    StrCpy $R1 $R3
+close:
+    FileClose $R4
+    StrCmp $R1 "" next
+done:
+    Pop $R5
+    Pop $R4
+    Pop $R3
+    Pop $R2
+FunctionEnd
+
+; The line on the stack without its line end.
+Function un.TrimLineEnd
+    Exch $R0
+    Push $R1
+again:
+    StrCpy $R1 $R0 1 -1
+    StrCmp $R1 "$\n" +2
+    StrCmp $R1 "$\r" 0 done
+    StrCpy $R0 $R0 -1
+    Goto again
+done:
+    Pop $R1
+    Exch $R0
 FunctionEnd
 
 ; Run by the copy the in-place uninstaller starts as its last step (see the
@@ -849,6 +1238,10 @@ FunctionEnd
 
 Function un.onInit
     StrCpy $Outcome ": Completed"
+    StrCpy $Completed "Completed"
+    StrCpy $FinishHeader "Vorlap is removed"
+    StrCpy $FinishSubheader "$(MUI_UNTEXT_FINISH_SUBTITLE)"
+    StrCpy $Partial 0
     ; "/AFTER=<mutex>" ahead of _?=, which NSIS takes off the line.
     StrCpy $1 0
 find:
@@ -862,6 +1255,33 @@ find:
     IntOp $1 $1 + 1
     Goto find
 search:
+    ; _?= is taken as written: "...\Win amp\.\Plugins" is this copy's
+    ; folder all the same.
+    Push $INSTDIR
+    Call un.Canonical
+    Pop $INSTDIR
+    Push $INSTDIR
+    Call un.FolderOf
+    Call un.Canonical
+    Pop $PlayerFolder
+    ; A folder with neither the DLL nor an entry is no copy of Vorlap (a
+    ; wrong _?=): nothing there is Vorlap's to remove.
+    ${IfNot} ${FileExists} "$INSTDIR\gen_vorlap.dll"
+        StrCpy $R0 $INSTDIR
+        SetShellVarContext all
+        Call un.EntryOf
+        StrCpy $R2 $R1
+        SetShellVarContext current
+        Call un.EntryOf
+        ${If} $R1 == ""
+        ${AndIf} $R2 == ""
+            MessageBox MB_OK|MB_ICONSTOP "Vorlap is not installed in $INSTDIR: there is no \
+gen_vorlap.dll there and no entry of it in the list of installed programs.$\r$\nNothing was \
+changed." /SD IDOK
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+    ${EndIf}
     StrCpy $OtherCopy ""
     SetShellVarContext all
     Call un.FindOtherCopy
@@ -869,10 +1289,12 @@ search:
     StrCmp $OtherCopy "" 0 +2
     Call un.FindOtherCopy
     ${If} $OtherCopy == ""
-        StrCpy $ConfirmText "Vorlap will be removed from the Plugins folder below. From the settings \
-files (plugin.ini in that folder and in your own Winamp settings folder) only the [Vorlap] section \
-goes, with Vorlap's own ${POINT_FILE} beside each; every other section is kept as it is."
+        StrCpy $ConfirmTitle "Remove ${PRODUCT} ${VERSION} from your computer."
+        StrCpy $ConfirmText "Vorlap will be removed from the Plugins folder below. From each settings \
+file it used (plugin.ini there, in your own Winamp settings folder, and any other it noted) only \
+the [Vorlap] section goes, with its ${POINT_FILE}; every other section is kept as it is."
     ${Else}
+        StrCpy $ConfirmTitle "Remove ${PRODUCT} ${VERSION} from this Winamp folder; the other copy stays."
         StrCpy $ConfirmText "Vorlap will be removed from the Plugins folder below, and from its \
 plugin.ini only the [Vorlap] section, with Vorlap's ${POINT_FILE} beside it. Vorlap is still \
 installed in another Winamp folder: your own settings folder keeps its section and ${POINT_FILE}."
@@ -906,49 +1328,155 @@ Function un.ConfirmShow
     StrCpy $mui.UnConfirmPage.Directory $7
 FunctionEnd
 
+; Something could not be removed: the files page's title, header and last
+; line say so, and the exit code is 3. The line on the stack is the
+; header's reason when it is the first such thing.
+Function un.LeftBehind
+    Exch $R0
+    ${If} $Partial == 1
+        StrCpy $Reason "Some of Vorlap's files and settings could not be removed. See the details below."
+    ${Else}
+        StrCpy $Reason $R0
+    ${EndIf}
+    StrCpy $Partial 1
+    Pop $R0
+FunctionEnd
+
+; Reads the next character of the file $R1 into $R3: a byte, or a UTF-16
+; unit when $Unit is 2 (big-endian when $BigEndian is 1). The error flag
+; at the file's end or on a failed read.
+Function un.ReadUnit
+    ClearErrors
+    StrCmp $Unit 2 word
+    FileReadByte $R1 $R3
+    Return
+word:
+    ; FileReadWord sets no error flag at the file's end, nor when a read
+    ; fails: the position tells both.
+    FileSeek $R1 0 CUR $Position
+    IntOp $Position $Position + 2
+    IntCmp $Position $FileSize 0 0 failed
+    FileReadWord $R1 $R3
+    FileSeek $R1 0 CUR $Swapped
+    IntCmp $Swapped $Position 0 failed failed
+    StrCmp $BigEndian 1 0 done
+    IntOp $Swapped $R3 >> 8
+    IntOp $R3 $R3 & 0xFF
+    IntOp $R3 $R3 << 8
+    IntOp $R3 $R3 | $Swapped
+    Goto done
+failed:
+    SetErrors
+done:
+FunctionEnd
+
+; Writes $R3, in the same form, to the file $R2; $WriteFailed 1 when it
+; could not.
+Function un.WriteUnit
+    ClearErrors
+    StrCmp $Unit 2 word
+    FileWriteByte $R2 $R3
+    Goto done
+word:
+    StrCpy $Swapped $R3
+    StrCmp $BigEndian 1 0 +5
+    IntOp $Swapped $R3 >> 8
+    IntOp $Position $R3 & 0xFF
+    IntOp $Position $Position << 8
+    IntOp $Swapped $Swapped | $Position
+    FileWriteWord $R2 $Swapped
+done:
+    IfErrors 0 +2
+    StrCpy $WriteFailed 1
+FunctionEnd
+
 ; Removes every [Vorlap] section of the INI file on the stack and leaves each
 ; other byte as it was; a file without one is not touched, and one left with
 ; nothing but blank lines goes. The profile functions would rewrite the
 ; other sections in their own layout, and text reads would pass each byte
-; through the code page, so this copies bytes. The file is replaced by a
-; copy, which NSIS would report as the shared file deleted and another
-; renamed: the details say what happened instead.
+; through the code page, so this copies bytes: one at a time, or two for a
+; file in UTF-16 (a byte-order mark first), which the profile functions
+; read and write as well. The copy is written beside it, flushed, and moved
+; over it in one step; the file's attributes (read-only, hidden) are the
+; copy's then. $SectionGone is 1 when the file has no [Vorlap] section
+; left, else 0; what could not be done is in the details and the header.
 Function un.RemoveVorlapSection
     Exch $R0 ; the file
     Push $R1 ; the input
     Push $R2 ; the output
-    Push $R3 ; a byte
+    Push $R3 ; a character
     Push $R4 ; 1 while inside a [Vorlap] section
     Push $R5 ; the section name read at a line start
     Push $R6 ; 1 once a section was left out
     Push $R7 ; where the line starts
     Push $R8
-    Push $R9 ; 1 once a byte other than a blank or a line end was kept
+    Push $R9 ; 1 once a character other than a blank or a line end was kept
 
+    StrCpy $SectionGone 0
+    StrCpy $WriteFailed 0
+    StrCpy $Unit 1
+    StrCpy $BigEndian 0
     !insertmacro Say "un." "Settings file: $R0"
-    IfFileExists $R0 0 missing
-    ClearErrors
-    FileOpen $R1 $R0 r
-    IfErrors unreadable
-    FileOpen $R2 "$R0.vorlap-new" w
-    IfErrors close_input
+    System::Call "kernel32::GetFileAttributesW(w R0) i.R8"
+    IntCmp $R8 -1 missing
+    IntOp $R9 $R8 & ${FILE_ATTRIBUTE_DIRECTORY}
+    IntCmp $R9 0 0 not_a_file not_a_file
+    System::Call "kernel32::CreateFileW(w R0, i ${GENERIC_READ}, i ${FILE_SHARE_READ}|${FILE_SHARE_WRITE}, p 0, i ${OPEN_EXISTING}, i 0, p 0) i.R1 ?e"
+    Pop $R9
+    IntCmp $R1 -1 unreadable
+    FileSeek $R1 0 END $FileSize
+    FileSeek $R1 0 SET
+    System::Call "kernel32::CreateFileW(w '$R0.vorlap-new', i ${GENERIC_WRITE}, i 0, p 0, i ${CREATE_ALWAYS}, i ${FILE_ATTRIBUTE_NORMAL}, p 0) i.R2 ?e"
+    Pop $R9
+    IntCmp $R2 -1 copy_not_made
     StrCpy $R4 0
     StrCpy $R6 0
     StrCpy $R9 0
+    ; A byte-order mark goes first, as it was.
+    ClearErrors
+    FileReadByte $R1 $R3
+    FileReadByte $R1 $R5
+    IfErrors no_mark
+    IntCmp $R3 0xFF 0 not_le not_le
+    IntCmp $R5 0xFE 0 not_le not_le
+    StrCpy $Unit 2
+    Goto mark
+not_le:
+    IntCmp $R3 0xFE 0 not_be not_be
+    IntCmp $R5 0xFF 0 not_be not_be
+    StrCpy $Unit 2
+    StrCpy $BigEndian 1
+    Goto mark
+not_be:
+    ; UTF-8's mark: bytes copied as bytes, the mark ahead of the first line.
+    IntCmp $R3 0xEF 0 no_mark no_mark
+    IntCmp $R5 0xBB 0 no_mark no_mark
+    FileReadByte $R1 $R8
+    IntCmp $R8 0xBF 0 no_mark no_mark
+    ClearErrors
+    FileWriteByte $R2 0xEF
+    FileWriteByte $R2 0xBB
+    FileWriteByte $R2 0xBF
+    IfErrors write_failed line
+mark:
+    ClearErrors
+    FileWriteByte $R2 $R3
+    FileWriteByte $R2 $R5
+    IfErrors write_failed line
+no_mark:
+    FileSeek $R1 0 SET
 line:
     ; A header is "[name]" after blanks; read it ahead, then go back to copy.
     FileSeek $R1 0 CUR $R7
     StrCpy $R5 ""
 blank:
-    ClearErrors
-    FileReadByte $R1 $R3
+    Call un.ReadUnit
     IfErrors end
     IntCmp $R3 32 blank
     IntCmp $R3 9 blank
     IntCmp $R3 91 0 rewind rewind ; "["
 name:
-    ClearErrors
-    FileReadByte $R1 $R3
+    Call un.ReadUnit
     IfErrors rewind
     IntCmp $R3 93 header ; "]"
     IntCmp $R3 10 rewind
@@ -967,11 +1495,11 @@ header:
 rewind:
     FileSeek $R1 $R7 SET
 copy:
-    ClearErrors
-    FileReadByte $R1 $R3
+    Call un.ReadUnit
     IfErrors end
     IntCmp $R4 1 copy_next
-    FileWriteByte $R2 $R3
+    Call un.WriteUnit
+    StrCmp $WriteFailed 1 write_failed
     IntCmp $R3 32 copy_next
     IntCmp $R3 9 copy_next
     IntCmp $R3 10 copy_next
@@ -980,33 +1508,104 @@ copy:
 copy_next:
     IntCmp $R3 10 line copy copy
 end:
+    ; A read that failed ends the copy as the file's end would.
+    FileSeek $R1 0 CUR $R8
+    StrCmp $R8 $FileSize 0 read_failed
+    System::Call "kernel32::FlushFileBuffers(i R2) i.R8 ?e"
+    Pop $R7
+    IntCmp $R8 0 0 flushed flushed
+    StrCpy $R9 $R7
+    Goto write_failed
+flushed:
     FileClose $R2
-close_input:
     FileClose $R1
-    SetDetailsPrint none
     IntCmp $R6 1 replace
-    Delete "$R0.vorlap-new"
-    SetDetailsPrint both
+    Call un.RemoveCopy
     !insertmacro Say "un." "  No [Vorlap] section: left as it was"
+    StrCpy $SectionGone 1
     Goto done
 replace:
+    ; A read-only file takes no replacement and no removal; the attributes
+    ; are put back on whichever file then has its name.
+    System::Call "kernel32::GetFileAttributesW(w R0) i.R8"
+    IntOp $R7 ${FILE_ATTRIBUTE_READONLY} ~
+    IntOp $R7 $R8 & $R7
+    System::Call "kernel32::SetFileAttributesW(w R0, i R7)"
     IntCmp $R9 1 keep_rest
-    Delete "$R0.vorlap-new"
-    Delete $R0
-    SetDetailsPrint both
+    System::Call "kernel32::DeleteFileW(w R0) i.R7 ?e"
+    Pop $R9
+    IntCmp $R7 0 0 file_removed file_removed
+    System::Call "kernel32::SetFileAttributesW(w R0, i R8)"
+    Call un.RemoveCopy
+    Push $R9
+    Call un.WhyFailed
+    Pop $R9
+    !insertmacro Say "un." "  Could not be removed ($R9): left as it was, with its [Vorlap] section"
+    Goto kept
+file_removed:
+    Call un.RemoveCopy
     !insertmacro Say "un." "  Removed the file: its only section was [Vorlap]"
+    StrCpy $SectionGone 1
     Goto done
 keep_rest:
-    Delete $R0
-    Rename "$R0.vorlap-new" $R0
-    SetDetailsPrint both
+    System::Call "kernel32::MoveFileExW(w '$R0.vorlap-new', w R0, i ${MOVEFILE_REPLACE_EXISTING}|${MOVEFILE_WRITE_THROUGH}) i.R7 ?e"
+    Pop $R9
+    System::Call "kernel32::SetFileAttributesW(w R0, i R8)"
+    IntCmp $R7 0 0 replaced replaced
+    Call un.RemoveCopy
+    Push $R9
+    Call un.WhyFailed
+    Pop $R9
+    !insertmacro Say "un." "  Could not be replaced by its copy without the section ($R9): left as it was, with its [Vorlap] section"
+    Goto kept
+replaced:
     !insertmacro Say "un." "  Removed its [Vorlap] section; kept every other section as it was"
+    StrCpy $SectionGone 1
+    Goto done
+write_failed:
+    FileClose $R2
+    FileClose $R1
+    Call un.RemoveCopy
+    ${If} $R9 == 0
+    ${OrIf} $R9 == 1
+        StrCpy $R9 "it could not be written"
+    ${Else}
+        Push $R9
+        Call un.WhyFailed
+        Pop $R9
+    ${EndIf}
+    !insertmacro Say "un." "  Its copy without the section could not be written ($R9): left as it was, with its [Vorlap] section"
+    Goto kept
+read_failed:
+    FileClose $R2
+    FileClose $R1
+    Call un.RemoveCopy
+    !insertmacro Say "un." "  Could not be read to its end (another program may have locked part of it): left as it was"
+    Goto kept
+copy_not_made:
+    FileClose $R1
+    Push $R9
+    Call un.WhyFailed
+    Pop $R9
+    !insertmacro Say "un." "  Its copy without the section could not be made beside it ($R9): left as it was"
+    Goto kept
+unreadable:
+    Push $R9
+    Call un.WhyFailed
+    Pop $R9
+    !insertmacro Say "un." "  Could not be read ($R9): left as it was"
+    Goto kept
+not_a_file:
+    !insertmacro Say "un." "  A folder of that name stands there: left as it was"
+    StrCpy $SectionGone 1
     Goto done
 missing:
     !insertmacro Say "un." "  Not there: nothing to remove"
+    StrCpy $SectionGone 1
     Goto done
-unreadable:
-    !insertmacro Say "un." "  Could not be read: left as it was"
+kept:
+    Push "A settings file could not be changed: its [Vorlap] section may still be there. See the details below."
+    Call un.LeftBehind
 done:
     Pop $R9
     Pop $R8
@@ -1020,26 +1619,118 @@ done:
     Pop $R0
 FunctionEnd
 
+; Removes the copy un.RemoveVorlapSection writes beside the file $R0, when
+; it is there; says so when it cannot.
+Function un.RemoveCopy
+    Push $R7
+    Push $R8
+    System::Call "kernel32::GetFileAttributesW(w '$R0.vorlap-new') i.R7"
+    IntCmp $R7 -1 done
+    System::Call "kernel32::DeleteFileW(w '$R0.vorlap-new') i.R7 ?e"
+    Pop $R8
+    IntCmp $R7 0 0 done done
+    Push $R8
+    Call un.WhyFailed
+    Pop $R8
+    !insertmacro Say "un." "  Could not remove plugin.ini.vorlap-new beside it ($R8)"
+    Push "A file Vorlap's uninstaller made could not be removed. See the details below."
+    Call un.LeftBehind
+done:
+    Pop $R8
+    Pop $R7
+FunctionEnd
+
+; Removes the plug-in's own file named on the stack from the folder $0,
+; when it is there, and says what became of it.
+Function un.RemoveOwnFile
+    Exch $R0
+    Push $R1
+    Push $R2
+    System::Call "kernel32::GetFileAttributesW(w '$0\$R0') i.R1"
+    IntCmp $R1 -1 done
+    System::Call "kernel32::SetFileAttributesW(w '$0\$R0', i ${FILE_ATTRIBUTE_NORMAL})"
+    System::Call "kernel32::DeleteFileW(w '$0\$R0') i.R2 ?e"
+    Pop $R1
+    IntCmp $R2 0 0 removed removed
+    Push $R1
+    Call un.WhyFailed
+    Pop $R1
+    !insertmacro Say "un." "  Could not remove $R0 beside it ($R1)"
+    Push "One of Vorlap's own files could not be removed. See the details below."
+    Call un.LeftBehind
+    Goto done
+removed:
+    !insertmacro Say "un." "  Removed $R0 beside it"
+done:
+    Pop $R2
+    Pop $R1
+    Pop $R0
+FunctionEnd
+
 ; The settings of one folder: the [Vorlap] section of its plugin.ini, and
 ; the plug-in's own file beside it, with its replacement of a save cut short.
+; A section that stays keeps them: the point they hold belongs with it.
 Function un.CleanSettingsFolder
     Exch $0
     Push "$0\plugin.ini"
     Call un.RemoveVorlapSection
-    SetDetailsPrint none
-    ${If} ${FileExists} "$0\${POINT_FILE}"
-        Delete "$0\${POINT_FILE}"
-        SetDetailsPrint both
-        !insertmacro Say "un." "  Removed ${POINT_FILE} beside it"
-        SetDetailsPrint none
+    ${If} $SectionGone == 1
+        Push "${POINT_FILE}"
+        Call un.RemoveOwnFile
+        Push "${POINT_FILE}.new"
+        Call un.RemoveOwnFile
+    ${ElseIf} ${FileExists} "$0\${POINT_FILE}*"
+        !insertmacro Say "un." "  Kept ${POINT_FILE} beside it, with the section it belongs to"
     ${EndIf}
-    ${If} ${FileExists} "$0\${POINT_FILE}.new"
-        Delete "$0\${POINT_FILE}.new"
-        SetDetailsPrint both
-        !insertmacro Say "un." "  Removed ${POINT_FILE}.new beside it"
-    ${EndIf}
-    SetDetailsPrint both
     Pop $0
+FunctionEnd
+
+; The settings files the plug-in's note names: each that is not one of the
+; two already done, and that no other copy's note names too.
+Function un.CleanNotedSettings
+    ClearErrors
+    FileOpen $5 "$INSTDIR\${NOTE_FILE}" r
+    IfErrors no_note
+line:
+    ClearErrors
+    FileRead $5 $6
+    IfErrors close
+    Push $6
+    Call un.TrimLineEnd
+    Pop $6
+    StrCmp $6 "" line
+    Push $6
+    Call un.NotedSettingsFile
+    Pop $7
+    ${If} $7 == ""
+        !insertmacro Say "un." "Vorlap's note names a file that is not a plugin.ini in a Plugins folder: left alone: $6"
+        Goto line
+    ${EndIf}
+    StrCmp $7 "$INSTDIR\plugin.ini" line
+    StrCmp $7 "$UserSettingsFile" line
+    StrCpy $R0 $7
+    StrCpy $R1 ""
+    ${If} $OtherCopy != ""
+        SetShellVarContext all
+        Call un.NotedByOtherCopy
+        SetShellVarContext current
+        StrCmp $R1 "" 0 +2
+        Call un.NotedByOtherCopy
+    ${EndIf}
+    ${If} $R1 != ""
+        !insertmacro Say "un." "Settings file: $7"
+        !insertmacro Say "un." "  Kept its [Vorlap] section and ${POINT_FILE}: the copy in $R1 uses it too"
+        Goto line
+    ${EndIf}
+    Push $7
+    Call un.FolderOf
+    Call un.CleanSettingsFolder
+    Goto line
+close:
+    FileClose $5
+    Return
+no_note:
+    !insertmacro Say "un." "Vorlap left no note (${NOTE_FILE}) of another settings file it used: it used only the files above, or could not write its note beside itself. A settings folder Winamp names itself is not known then, and keeps its [Vorlap] section."
 FunctionEnd
 
 Section "Uninstall"
@@ -1047,6 +1738,10 @@ Section "Uninstall"
     ; Same reason as on install: the DLL stays while a player holds it.
     ; Nothing else is removed until it is gone, so a cancelled uninstall can
     ; be rerun.
+    ${IfNot} ${FileExists} "$INSTDIR\gen_vorlap.dll"
+        !insertmacro Say "un." "gen_vorlap.dll: not in $INSTDIR (removed already)"
+        Goto removed_before
+    ${EndIf}
 remove:
     ClearErrors
     SetDetailsPrint none
@@ -1067,11 +1762,15 @@ remove:
     Abort "Not removed: gen_vorlap.dll could not be removed. Nothing was changed."
 removed:
     !insertmacro Say "un." "Removed gen_vorlap.dll from $INSTDIR"
+removed_before:
     ; plugin.ini is shared by all of the player's plug-ins: only our section
     ; goes, from the player folder's file and from the one the player keeps
     ; for the user running this in the application data folder, which
     ; another copy's player uses too while that copy is installed.
     SetShellVarContext current
+    Push "$APPDATA\Winamp${SETTINGS_TAIL}"
+    Call un.Canonical
+    Pop $UserSettingsFile
     Push $INSTDIR
     Call un.CleanSettingsFolder
     ${If} $OtherCopy == ""
@@ -1085,16 +1784,33 @@ removed:
         !insertmacro Say "un." "Settings file: $APPDATA\Winamp\Plugins\plugin.ini"
         !insertmacro Say "un." "  Not there: nothing to remove"
     ${EndIf}
+    ; A settings folder the player names itself: the plug-in notes it.
+    Call un.CleanNotedSettings
+    StrCpy $0 $INSTDIR
+    Push "${NOTE_FILE}"
+    Call un.RemoveOwnFile
+    Push "${NOTE_FILE}.new"
+    Call un.RemoveOwnFile
 
     StrCpy $R0 $INSTDIR
     SetShellVarContext all
     Call un.EntryOf
     StrCmp $R1 "" +2
     DeleteRegKey SHCTX "${UNINSTALL_ROOT}\$R1"
+    Call un.DropStaleEntries
     SetShellVarContext current
     Call un.EntryOf
     StrCmp $R1 "" +2
     DeleteRegKey SHCTX "${UNINSTALL_ROOT}\$R1"
+    Call un.DropStaleEntries
+
+    ${If} $Partial == 1
+        StrCpy $Outcome ": Not complete"
+        StrCpy $Completed "Not complete: what the lines above say could not be done is left as it was"
+        StrCpy $FinishHeader "Vorlap was not completely removed"
+        StrCpy $FinishSubheader $Reason
+        SetErrorLevel 3
+    ${EndIf}
 
     ; Run in place (the entry's quiet command), this program's file cannot
     ; go while it runs: a copy of it waits for this process to end, then

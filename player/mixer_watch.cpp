@@ -104,18 +104,22 @@ static HANDLE g_holdRelease;
 static int g_killStep;
 static DWORD g_killHostThread;
 static volatile LONG g_killCount;
+static volatile LONG g_holdBegun; // 1 once the step waits, 2 once that was taken
 
 static MMRESULT WINAPI LoggedSetDetails(HMIXEROBJ handle, LPMIXERCONTROLDETAILS details,
                                         DWORD flags) {
     long value = FirstValue(details);
     MMRESULT result = g_realSetDetails(handle, details, flags);
+    // Logged before the hold: the volume is set by then, and a volume set
+    // while the step is held comes after it in the log as it did in time.
+    LogMixerCall("mixerSetControlDetails", DetailsFields(handle, details, value), result);
     if (g_holdStep && GetCurrentThreadId() != g_holdHostThread &&
         InterlockedIncrement(&g_otherSets) == g_holdStep) {
         LogEvent("volume-step-held", "value=" + std::to_string(value));
+        InterlockedExchange(&g_holdBegun, 1);
         WaitForSingleObject(g_holdRelease, INFINITE);
         LogEvent("volume-step-released");
     }
-    LogMixerCall("mixerSetControlDetails", DetailsFields(handle, details, value), result);
     if (g_killStep && GetCurrentThreadId() != g_killHostThread &&
         InterlockedIncrement(&g_killCount) == g_killStep) {
         CrashNow("name=mixerSetControlDetails step=" + std::to_string(g_killStep) +
@@ -152,6 +156,10 @@ void HoldVolumeStep(int n, DWORD hostThread) {
 void KillAtVolumeStep(int n, DWORD hostThread) {
     g_killHostThread = hostThread;
     g_killStep = n;
+}
+
+bool TakeVolumeStepHeld() {
+    return InterlockedCompareExchange(&g_holdBegun, 2, 1) == 1;
 }
 
 void ReleaseVolumeStep() {

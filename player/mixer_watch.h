@@ -25,3 +25,7 @@ void ReleaseVolumeStep();
 // (a step of the worker's fade) ends the process once it has returned, as a
 // crash there would.
 void KillAtVolumeStep(int n, DWORD hostThread);
+
+// True once, on the first look after the held step has begun its wait: the
+// player's thread then runs the during-held actions.
+bool TakeVolumeStepHeld();

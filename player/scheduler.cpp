@@ -8,6 +8,7 @@
 #include "player/held_answer.h"
 #include "player/host_messages.h"
 #include "player/log.h"
+#include "player/mixer_watch.h"
 #include "player/outside_faults.h"
 #include "player/playback.h"
 #include "player/player_window.h"
@@ -118,6 +119,14 @@ static void CALLBACK OnScheduleTick(HWND, UINT, UINT_PTR, DWORD) {
         const ScriptAction& action = actions[g_schedule.nextAction++];
         ++g_schedule.actionDepth;
         RunAction(action);
+        --g_schedule.actionDepth;
+    }
+    // After the timed actions, so a dialog they open is there for these.
+    if (!s.script.duringHeld.empty() && TakeVolumeStepHeld()) {
+        ++g_schedule.actionDepth;
+        for (const ScriptAction& action : s.script.duringHeld) {
+            RunAction(action);
+        }
         --g_schedule.actionDepth;
     }
     if (!s.quitDue && g_schedule.actionDepth == 0 && Now() - s.initReturnedAt >= s.script.quitAt) {

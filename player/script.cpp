@@ -381,6 +381,14 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         plan.slowMs = (unsigned)value;
         return ReadCallThread(thread, &plan.slowThread);
     }
+    if (word == "during-held") {
+        ScriptAction action;
+        if (!ParseAction(rest, 0, line, &action)) {
+            return false;
+        }
+        script->duringHeld.push_back(action);
+        return true;
+    }
     if (word == "during-slow") {
         return script->duringSlow.verb.empty() && ParseAction(rest, 0, line, &script->duringSlow);
     }

@@ -38,9 +38,10 @@ struct Script {
     int shuffle = 0;
     bool setVolume = false;
     long volume = 0;
-    std::vector<ScriptAction> actions; // in time order, ties in file order
-    ScriptAction afterConfig;          // after-config: run once the outermost config returned
-    ScriptAction duringSlow;           // during-slow: run once the file-slow call waits
+    std::vector<ScriptAction> actions;    // in time order, ties in file order
+    ScriptAction afterConfig;             // after-config: run once the outermost config returned
+    ScriptAction duringSlow;              // during-slow: run once the file-slow call waits
+    std::vector<ScriptAction> duringHeld; // during-held: run, in file order, once the step is held
     unsigned quitAt = 1000;
     bool windowAlive = false;
     std::string quitOnCall; // quit-on: shut down once this call from another thread...

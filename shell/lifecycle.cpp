@@ -9,6 +9,7 @@
 #include "settings/playback_point.h"
 #include "settings/session_marks.h"
 #include "settings/settings_file.h"
+#include "settings/settings_note.h"
 #include "host/host_player.h"
 #include "shell/plugin_descriptor.h"
 #include "tracking/speaker_volume.h"
@@ -71,6 +72,7 @@ int InitPlugin() {
     // A section whose mark holds no point is what a first session that never
     // played leaves: as good as no section at all.
     const bool remembered = ReadStoredSettings() && MarkHoldsPoint(g_playbackMark);
+    NoteSettingsFile(IniPath());
     if (g_optionsChosen) {
         g_pluginSettings = g_chosenOptions;
         g_optionsChosen = 0;

@@ -288,8 +288,10 @@ run_step folder_page_step
 start_obstacle() { # KIND
     local ready
     if [ "$1" = player ]; then
+        # A player of this folder: one started from another holds nothing of it.
         ready=$tools/running.ready
-        wine 'C:\vorlap-test\running_player.exe' 'C:\vorlap-test\running.ready' &
+        cp "$tools/running_player.exe" "$other_player/running.exe"
+        wine 'C:\Program Files\MyPlayer\running.exe' 'C:\vorlap-test\running.ready' &
     else
         ready=$tools/held.ready
         printf 'an older gen_vorlap.dll' >"$long_player/Plugins/gen_vorlap.dll"
@@ -351,8 +353,8 @@ end_page_step() { # KIND FOLDER PROMPT DETAIL REASON TITLE SCREENSHOT
     list=$(line_of "$page" 1016)
     [ "$(sed 's/.* at=[0-9]*,\([0-9]*\) .*/\1/' <<<"$list")" = "$(sed 's/.* at=[0-9]*,\([0-9]*\) .*/\1/' <<<"$status")" ] ||
         fail "$name: expected the details list at the status line's top, got '$list' and '$status'"
-    grep -q '^item .*"Skipped' <<<"$page" &&
-        fail "$name: expected no file reported skipped, got:"$'\n'"$(grep '^item' <<<"$page")"
+    grep -q '^item .*"\(Skipped\|Copying\)' <<<"$page" &&
+        fail "$name: expected no file reported skipped or being copied, got:"$'\n'"$(grep '^item' <<<"$page")"
     if [ -n "$detail" ]; then
         grep -qxF "$detail" <<<"$(joined_details "$page")" ||
             fail "$name: the details: expected a line '$detail', got:"$'\n'"$(joined_details "$page")"
@@ -392,6 +394,10 @@ off_section=$'[Vorlap]\r\nEnable Plugin=0\r\nSeek of File=83000\r\nLast Song Nam
 # A section from a session that never played: no place in it.
 empty_section=$'[Vorlap]\r\nEnable Plugin=1\r\nSeek of File=0\r\nLast Song Name=\r\n'
 kept_nothing="Vorlap kept the settings of the earlier copy, which has no place remembered yet: the next start of Winamp restores nothing, and Vorlap starts remembering then."
+not_found="Setup found no settings of the earlier copy where it can look; if Winamp keeps them in a folder it names itself, which Setup cannot know, the next start restores what was remembered there."
+# WHERE: user (the user's own file), player (the player folder's), noted (a
+# settings folder the player names, in the plug-in's note), or older (no
+# section anywhere, an earlier copy's DLL in the folder, and no note).
 finish_page_step() { # NAME FOLDER SECTION(point|off|empty|none) WHERE TEXT SCREENSHOT
     local name=$1 folder=$2 where=$4 text=$5 shot=$6 page box plugins section
     case $3 in
@@ -402,12 +408,19 @@ finish_page_step() { # NAME FOLDER SECTION(point|off|empty|none) WHERE TEXT SCRE
     esac
     plugins=$drive_c/${folder#C:\\}
     plugins=${plugins//\\//}/Plugins
-    rm -f "$plugins/plugin.ini" "$user_plugins/plugin.ini"
+    rm -f "$plugins/plugin.ini" "$user_plugins/plugin.ini" "$plugins/vorlap.settings"
+    rm -rf "$drive_c/Portable"
     if [ -n "$section" ]; then
         mkdir -p "$user_plugins"
         [ "$where" = user ] && printf '%s' "$section" >"$user_plugins/plugin.ini"
         [ "$where" = player ] && printf '%s' "$section" >"$plugins/plugin.ini"
     fi
+    if [ "$where" = noted ]; then
+        mkdir -p "$drive_c/Portable/Plugins"
+        printf '%s' "$section" >"$drive_c/Portable/Plugins/plugin.ini"
+        printf 'C:\\Portable\\Plugins\\plugin.ini\r\n' >"$plugins/vorlap.settings"
+    fi
+    [ "$where" = older ] && printf 'an older gen_vorlap.dll' >"$plugins/gen_vorlap.dll"
     start_setup
     need page "$name" "$folder_page" || return
     if [ "$folder" = 'C:\Program Files\MyPlayer' ]; then
@@ -446,6 +459,8 @@ rows=(
     "upgrade|$long_win|point|user|$kept_point|installer-finish-upgrade"
     "upgrade, switched off|$long_win|off|player|$kept_off|installer-finish-switched-off"
     "upgrade, nothing remembered|$long_win|empty|user|$kept_nothing|installer-finish-nothing-remembered"
+    "upgrade, a settings folder noted|$long_win|point|noted|$kept_point|installer-finish-noted"
+    "upgrade, no settings found|$long_win|none|older|$not_found|installer-finish-not-found"
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r -a fields <<<"$row"
@@ -457,11 +472,12 @@ done
 # the other copy does; the copy's own folder loses them at once.
 ini_before=$'[gen_other]\r\nkey=1\r\n[Vorlap]\r\nMode=0\r\n[gen_after]\r\nVorlap=kept\r\n'
 ini_after=$'[gen_other]\r\nkey=1\r\n[gen_after]\r\nVorlap=kept\r\n'
-last_copy="Vorlap will be removed from the Plugins folder below. From the settings files (plugin.ini in that folder and in your own Winamp settings folder) only the [Vorlap] section goes, with Vorlap's own vorlap.point beside each; every other section is kept as it is."
+last_copy="Vorlap will be removed from the Plugins folder below. From each settings file it used (plugin.ini there, in your own Winamp settings folder, and any other it noted) only the [Vorlap] section goes, with its vorlap.point; every other section is kept as it is."
 other_copy="Vorlap will be removed from the Plugins folder below, and from its plugin.ini only the [Vorlap] section, with Vorlap's vorlap.point beside it. Vorlap is still installed in another Winamp folder: your own settings folder keeps its section and vorlap.point."
 removed="  Removed its [Vorlap] section; kept every other section as it was"
-uninstaller_step() { # NAME PLUGINS CONFIRM_TEXT USER_FILE(removed|kept) CONFIRM_SHOT DONE_SHOT
-    local name=$1 plugins_win=$2 confirm=$3 user_file=$4 plugins page details file said user_ini ignored expected
+uninstaller_step() { # NAME PLUGINS CONFIRM_TEXT SUBTITLE USER_FILE(removed|kept) CONFIRM_SHOT DONE_SHOT
+    local name=$1 plugins_win=$2 confirm=$3 subtitle=$4 user_file=$5 confirm_shot=$6 done_shot=$7
+    local plugins page details file said user_ini ignored expected
     plugins=$drive_c/${plugins_win#C:\\}
     plugins=${plugins//\\//}
     if [ ! -f "$plugins/uninstall-vorlap.exe" ]; then
@@ -480,13 +496,14 @@ uninstaller_step() { # NAME PLUGINS CONFIRM_TEXT USER_FILE(removed|kept) CONFIRM
     wine "$plugins_win\\uninstall-vorlap.exe"
     need page "$name: confirm page" "Vorlap $version Uninstall" || return
     expect_text "$name: confirm page" "$page" 1006 "$confirm"
+    expect_text "$name: confirm page" "$page" 1038 "$subtitle"
     expect_control "$name: confirm page" "$page" 1006 'visible=1 .*fits=1 '
     expect_text "$name: confirm page" "$page" 1029 "Plugins folder:"
     expect_text "$name: confirm page" "$page" 1000 "$plugins_win"
     expect_control "$name: confirm page" "$page" 1000 'visible=1 .*fits=1 '
     expect_text "$name: confirm page" "$page" 1028 "Vorlap $version"
     expect_all_fit "$name: confirm page" "$page"
-    screenshot "$5" "$page"
+    screenshot "$confirm_shot" "$page"
     pages click "Vorlap $version Uninstall" Uninstall || { fail "$name: could not press Uninstall"; return; }
     need ignored "$name" "Vorlap is removed" || return
     pages click "Vorlap is removed" "Show details"
@@ -514,7 +531,7 @@ uninstaller_step() { # NAME PLUGINS CONFIRM_TEXT USER_FILE(removed|kept) CONFIRM
     grep -qiE '^item .*"(Delete file: .*plugin\.ini|Rename)' <<<"$page" &&
         fail "$name: details: expected no settings file deleted or renamed, got:"$'\n'"$details"
     expect_all_fit "$name" "$page"
-    screenshot "$6" "$page"
+    screenshot "$done_shot" "$page"
     pages click "Vorlap is removed" Close || { fail "$name: could not press Close"; return; }
     pages gone "Vorlap is removed" || { fail "$name: its window stayed open"; return; }
     cmp -s <(printf '%s' "$ini_after") "$plugins/plugin.ini" ||
@@ -533,14 +550,113 @@ uninstaller_step() { # NAME PLUGINS CONFIRM_TEXT USER_FILE(removed|kept) CONFIRM
     fi
     [ -e "$plugins/gen_vorlap.dll" ] && fail "$name: expected the DLL removed, got it kept"
 }
-# name | its Plugins folder | the confirm page's text | the user's file | screenshots
+# name | its Plugins folder | the confirm page's text and header line | the user's file | screenshots
 rows=(
-    "the copy in the long folder|$long_win\\Plugins|$other_copy|kept|uninstaller-confirm-other-copy|uninstaller-done-other-copy"
-    "the last copy|C:\\Program Files\\MyPlayer\\Plugins|$last_copy|removed|uninstaller-confirm|uninstaller-done"
+    "the copy in the long folder|$long_win\\Plugins|$other_copy|Remove Vorlap $version from this Winamp folder; the other copy stays.|kept|uninstaller-confirm-other-copy|uninstaller-done-other-copy"
+    "the last copy|C:\\Program Files\\MyPlayer\\Plugins|$last_copy|Remove Vorlap $version from your computer.|removed|uninstaller-confirm|uninstaller-done"
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r -a fields <<<"$row"
     run_step uninstaller_step "${fields[@]}"
+done
+
+# --- The uninstaller when a file is held, read-only or in UTF-16 ------------
+# A held settings file stays as it was, with its point file: the title, the
+# header and the last line say the removal is not complete. A read-only or
+# UTF-16 file is edited all the same, in its own form.
+my_player='C:\Program Files\MyPlayer'
+my_plugins=$other_player/Plugins
+utf16_of() { # TEXT: in UTF-16, little-endian, with its byte-order mark
+    printf '\xff\xfe'
+    printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE
+}
+left_step() { # NAME PREPARE(held-read|held|read-only|utf16) TITLE_END HEADER REASON DETAIL1 DETAIL2 SHOT
+    local name=$1 prepare=$2 title=$3 header=$4 reason=$5 detail=$6$'\n'$7 shot=$8 page ignored details said
+    rm -rf "${user_plugins%/Plugins}"
+    wine 'C:\vorlap-test\vorlap-setup.exe' /S "/D=$my_player"
+    if [ ! -f "$my_plugins/uninstall-vorlap.exe" ]; then
+        fail "$name: the silent install before it left no uninstaller"
+        return
+    fi
+    if [ "$prepare" = utf16 ]; then
+        utf16_of "$ini_before" >"$my_plugins/plugin.ini"
+    else
+        printf '%s' "$ini_before" >"$my_plugins/plugin.ini"
+    fi
+    printf 'a point' >"$my_plugins/vorlap.point"
+    case $prepare in
+    held-read | held)
+        local how=""
+        [ "$prepare" = held-read ] && how=read
+        wine 'C:\vorlap-test\setup_pages.exe' hold "$my_player\\Plugins\\plugin.ini" \
+            'C:\vorlap-test\held.ready' $how &
+        obstacle_pid=$!
+        for _ in $(seq 600); do
+            [ -f "$tools/held.ready" ] && break
+            sleep 0.1
+        done
+        [ -f "$tools/held.ready" ] || { fail "$name: the program holding plugin.ini did not start"; return; }
+        ;;
+    read-only) wine cmd /c attrib +r "$my_player\\Plugins\\plugin.ini" >/dev/null ;;
+    esac
+    wine "$my_player\\Plugins\\uninstall-vorlap.exe"
+    need page "$name: confirm page" "Vorlap $version Uninstall" || return
+    pages click "Vorlap $version Uninstall" Uninstall || { fail "$name: could not press Uninstall"; return; }
+    need ignored "$name" "$header" || return
+    pages click "$header" "Show details"
+    need page "$name" "$header" || return
+    head -n1 <<<"$page" | grep -qF "Uninstall$title\"" ||
+        fail "$name: the title: expected it to end with 'Uninstall$title', got '$(head -n1 <<<"$page")'"
+    expect_text "$name" "$page" 1037 "$header"
+    expect_text "$name" "$page" 1038 "$reason"
+    expect_details_whole "$name" "$page"
+    details=$(joined_details "$page")
+    said=$(grep -xF -A2 "Settings file: $my_player\\Plugins\\plugin.ini" <<<"$details" | sed -n 2,3p)
+    [ "$said" = "$detail" ] ||
+        fail "$name: details: expected after its settings file's line:"$'\n'"$detail"$'\n'"got:"$'\n'"$details"
+    expect_all_fit "$name" "$page"
+    screenshot "$shot" "$page"
+    pages click "$header" Close || { fail "$name: could not press Close"; return; }
+    pages gone "$header" || { fail "$name: its window stayed open"; return; }
+    if [ -n "$obstacle_pid" ]; then
+        rm -f "$tools/held.ready"
+        wait "$obstacle_pid"
+    fi
+    [ -e "$my_plugins/plugin.ini.vorlap-new" ] && fail "$name: expected no plugin.ini.vorlap-new left, got one"
+    case $prepare in
+    held-read | held)
+        cmp -s <(printf '%s' "$ini_before") "$my_plugins/plugin.ini" ||
+            fail "$name: expected plugin.ini as it was, got $(printf %q "$(cat "$my_plugins/plugin.ini")")"
+        [ -f "$my_plugins/vorlap.point" ] || fail "$name: expected vorlap.point kept with its section, got it removed"
+        ;;
+    utf16)
+        cmp -s <(utf16_of "$ini_after") "$my_plugins/plugin.ini" ||
+            fail "$name: expected plugin.ini in UTF-16 without [Vorlap], got $(od -An -c "$my_plugins/plugin.ini" | head -4)"
+        ;;
+    read-only)
+        cmp -s <(printf '%s' "$ini_after") "$my_plugins/plugin.ini" ||
+            fail "$name: plugin.ini: expected $(printf %q "$ini_after"), got $(printf %q "$(cat "$my_plugins/plugin.ini")")"
+        wine cmd /c attrib "$my_player\\Plugins\\plugin.ini" | cut -c1-12 | grep -q R ||
+            fail "$name: expected plugin.ini still read-only, got it writable"
+        wine cmd /c attrib -r "$my_player\\Plugins\\plugin.ini" >/dev/null
+        ;;
+    esac
+    [ -e "$my_plugins/gen_vorlap.dll" ] && fail "$name: expected the DLL removed, got it kept"
+    rm -f "$my_plugins/plugin.ini" "$my_plugins/vorlap.point"
+}
+not_complete="Vorlap was not completely removed"
+held_reason="A settings file could not be changed: its [Vorlap] section may still be there. See the details below."
+kept_point="  Kept vorlap.point beside it, with the section it belongs to"
+# name | how plugin.ini is | title's end | header | reason | the two lines after its "Settings file:" line | screenshot
+rows=(
+    "held, others may read it|held-read|: Not complete|$not_complete|$held_reason|  Could not be replaced by its copy without the section (access denied): left as it was, with its [Vorlap] section|$kept_point|uninstaller-held-read-shared"
+    "held unshared|held|: Not complete|$not_complete|$held_reason|  Could not be read (another program has it open): left as it was|$kept_point|uninstaller-held"
+    "read-only|read-only|: Completed|Vorlap is removed|Uninstall was completed successfully.|$removed|  Removed vorlap.point beside it|uninstaller-read-only"
+    "UTF-16|utf16|: Completed|Vorlap is removed|Uninstall was completed successfully.|$removed|  Removed vorlap.point beside it|uninstaller-utf16"
+)
+for row in "${rows[@]}"; do
+    IFS='|' read -r -a fields <<<"$row"
+    run_step left_step "${fields[@]}"
 done
 
 ls "$shots"/*.png 2>/dev/null | sed 's|.*/|screenshot: |'

@@ -1,10 +1,11 @@
 #!/bin/bash
-# installer_test.sh SETUP DLL PLAYER WORK RUNNING_PLAYER VERSION_INFO VERSION_H NSIS_STRINGS ICON:
+# installer_test.sh SETUP DLL PLAYER WORK RUNNING_PLAYER VERSION_INFO VERSION_H NSIS_STRINGS ICON SETUP_PAGES:
 # runs vorlap-setup.exe and its uninstaller silently under Wine (WINEPREFIX
 # from the environment) against player folders prepared under WORK, and reads
 # the version information and the pages' text out of the built setup program.
 set -u
 setup=$1 dll=$2 player=$3 work=$4 running_player=$5 version_info=$6 version_h=$7 nsis_strings=$8 icon=$9
+setup_pages=${10}
 version=$(sed -n 's/^#define VORLAP_VERSION "\(.*\)"$/\1/p' "$version_h")
 
 failures=0
@@ -106,9 +107,9 @@ snapshot() {
 }
 # Every file and folder with its checksum.
 full_snapshot() { # except the files the test itself writes into WORK
-    (cd "$1" && find . -mindepth 1 ! -name run-line.bat ! -name running.ready ! -name 'uninstall-vorlap.exe' \
+    (cd "$1" && find . -mindepth 1 ! -name run-line.bat ! -name running.ready ! -name 'uninstall-vorlap.exe' ! -name running.exe \
         -printf '%y %p\n' | sort &&
-        find . -type f ! -name run-line.bat -exec md5sum {} + | sort -k2)
+        find . -type f ! -name run-line.bat ! -name running.exe -exec md5sum {} + | sort -k2)
 }
 
 # /D= and _?= take the rest of the command line unquoted, blanks and all;
@@ -176,11 +177,14 @@ uninstall_in_place() { # FOLDER: the uninstaller's exit code
     run_line "$work/uninstall-vorlap.exe" "/S _?=$(win_path "$1")\Plugins"
 }
 
-# A window of the player's class, as a running player shows; stop it with
-# stop_running_player.
-start_running_player() {
+# A window of the player's class, as a running player shows, its program in
+# FOLDER (a player's folder: that copy's player; by default the test's own);
+# stop it with stop_running_player.
+start_running_player() { # [FOLDER]
+    local folder=${1:-$work}
     rm -f "$work/running.ready"
-    wine "$running_player" "$(win_path "$work/running.ready")" &
+    cp "$running_player" "$folder/running.exe"
+    wine "$folder/running.exe" "$(win_path "$work/running.ready")" &
     running_pid=$!
     for _ in $(seq 100); do
         [ -f "$work/running.ready" ] && return 0
@@ -192,6 +196,7 @@ start_running_player() {
 stop_running_player() {
     rm -f "$work/running.ready"
     wait "$running_pid"
+    rm -f "$work"/*/running.exe "$work/running.exe"
 }
 
 check_entry() { # NAME KEY FOLDER: the entry names FOLDER's uninstaller, and says what it is
@@ -199,7 +204,7 @@ check_entry() { # NAME KEY FOLDER: the entry names FOLDER's uninstaller, and say
     local plugins
     plugins="$(win_path "$3")\\Plugins"
     for pair in \
-        "DisplayName|Vorlap $version (Winamp plug-in in $(win_path "$3"))" \
+        "DisplayName|Vorlap $version in ${3##*/} (Winamp plug-in in $(win_path "$3"))" \
         "DisplayVersion|$version" \
         "Publisher|$dll_company" \
         "DisplayIcon|$plugins\\gen_vorlap.dll,0" \
@@ -277,6 +282,7 @@ for text in \
     '$\winamp.exe' \
     "There is no winamp.exe in this folder: choose the Winamp folder, the one that holds winamp.exe." \
     "This is a Plugins folder: choose the folder above it, the Winamp folder that holds winamp.exe." \
+    "This is winamp.exe itself: choose the folder that holds it, the Winamp folder." \
     ": Completed" ": Cancelled" ": Failed"; do
     grep -qxF "$text" <<<"$pages" ||
         fail "setup pages: expected the text '$text', got:"$'\n'"$pages"
@@ -346,6 +352,7 @@ refused="$work/refused player"
 rows=(
     "the Plugins folder chosen|$refused/Plugins|/D=FOLDER|no"
     "a folder without the player|$work/no player here|/D=FOLDER|no"
+    "winamp.exe itself|$refused/winamp.exe|/D=FOLDER|no"
     "the player running, first install|$refused|/D=FOLDER|yes"
     "quoted \"/D=\" without the closing quote|$refused|\"/D=FOLDER|no"
     "/D=\"quoted\" without the closing quote|$refused|/D=\"FOLDER|no"
@@ -362,7 +369,7 @@ for row in "${rows[@]}"; do
     drop_entries
     before=$(full_snapshot "$work")
     if [ "$running" = yes ]; then
-        start_running_player || continue
+        start_running_player "$refused" || continue
     fi
     case $d_folder in
     /*) install_with "$form" "$d_folder" ;;
@@ -505,7 +512,7 @@ printf '%s' "$user_ini_before" >"$user_ini"
 plant_point_files "$folder/Plugins"
 plant_point_files "$appdata/Winamp/Plugins"
 before_running=$(full_snapshot "$folder")
-if start_running_player; then
+if start_running_player "$folder"; then
     uninstall_from_entry "$user_entry" 2
     stop_running_player
     after_running=$(full_snapshot "$folder")
@@ -597,6 +604,223 @@ expect_point_files "two copies, both removed" "$program_files/Plugins" gone
 entries=$(vorlap_entries)
 [ -z "$entries" ] || fail "two copies, both removed: expected no entries, got '$entries'"
 rm -rf "$second" "$program_files"
+
+# --- What an uninstall could not do -------------------------------------------
+# Another program holds a file: the rest goes, the held file and what belongs
+# with it stay, nothing of the uninstaller's own is left, and the exit code
+# is 3. A file held with read sharing can be read and copied, but not
+# replaced.
+hold_file() { # FILE [read]: keeps FILE open in another program until release_file
+    rm -f "$work/held.ready"
+    wine "$setup_pages" hold "$(win_path "$1")" "$(win_path "$work/held.ready")" ${2:-} &
+    holder_pid=$!
+    for _ in $(seq 100); do
+        [ -f "$work/held.ready" ] && return 0
+        sleep 0.2
+    done
+    fail "the program holding $1 did not start within 20 s"
+    return 1
+}
+release_file() {
+    rm -f "$work/held.ready"
+    wait "$holder_pid"
+}
+rm -rf "$appdata/Winamp"
+# name | file held | how | plugin.ini after (kept|cleaned) | vorlap.point after (kept|gone)
+rows=(
+    "plugin.ini held, others may read it|plugin.ini|read|kept|kept"
+    "plugin.ini held unshared|plugin.ini||kept|kept"
+    "vorlap.point held|vorlap.point||cleaned|kept"
+)
+for row in "${rows[@]}"; do
+    IFS='|' read -r name held how ini_left point_left <<<"$row"
+    prepare_folder "$folder"
+    drop_entries
+    install "$folder" || fail "$name: install: exit code: expected 0, got $?"
+    plant_point_files "$folder/Plugins"
+    hold_file "$folder/Plugins/$held" $how || continue
+    uninstall_from_entry "$user_entry" 3
+    release_file
+    if [ "$ini_left" = kept ]; then
+        cmp -s <(printf '%s' "$ini_before") "$folder/Plugins/plugin.ini" ||
+            fail "$name: expected plugin.ini as it was, got $(printf %q "$(cat "$folder/Plugins/plugin.ini")")"
+    else
+        cmp -s <(printf '%s' "$ini_after") "$folder/Plugins/plugin.ini" ||
+            fail "$name: plugin.ini: expected $(printf %q "$ini_after"), got $(printf %q "$(cat "$folder/Plugins/plugin.ini")")"
+    fi
+    [ "$point_left" = kept ] && [ ! -f "$folder/Plugins/vorlap.point" ] &&
+        fail "$name: expected vorlap.point kept, got it removed"
+    [ "$point_left" = gone ] && [ -e "$folder/Plugins/vorlap.point" ] &&
+        fail "$name: expected vorlap.point removed, got it kept"
+    [ -e "$folder/Plugins/plugin.ini.vorlap-new" ] &&
+        fail "$name: expected no plugin.ini.vorlap-new left, got one"
+    [ -e "$folder/Plugins/gen_vorlap.dll" ] && fail "$name: expected the DLL removed, got it kept"
+    reg_has_key "$user_entry" && fail "$name: expected the entry removed, got it kept"
+done
+
+# --- The settings file as the player keeps it ----------------------------------
+# In UTF-16 with its byte-order mark (either byte order), in UTF-8 with its
+# mark before the first section, and read-only:
+# edited all the same, in its own form, its attributes kept.
+utf16() { # ENCODING TEXT: the text with its byte-order mark
+    case $1 in
+    UTF-16LE) printf '\xff\xfe' ;;
+    UTF-16BE) printf '\xfe\xff' ;;
+    UTF-8) printf '\xef\xbb\xbf' ;;
+    esac
+    printf '%s' "$2" | iconv -f UTF-8 -t "$1"
+}
+readonly_of() { # FILE: "R" when Windows sees it read-only
+    wine cmd /c attrib "$(win_path "$1")" | tr -d '\r' | cut -c1-12 | grep -o R
+}
+# name | encoding (UTF-16LE, UTF-16BE or plain) | read-only
+rows=(
+    "UTF-16, little-endian|UTF-16LE|no"
+    "UTF-16, big-endian|UTF-16BE|no"
+    "UTF-8 with its mark|UTF-8|no"
+    "read-only|plain|yes"
+    "UTF-16, read-only|UTF-16LE|yes"
+)
+for row in "${rows[@]}"; do
+    IFS='|' read -r name encoding readonly <<<"$row"
+    prepare_folder "$folder"
+    drop_entries
+    install "$folder" || fail "$name: install: exit code: expected 0, got $?"
+    ini=$folder/Plugins/plugin.ini
+    before_text=$ini_before after_text=$ini_after
+    # UTF-8's mark stands right before the first section's "[".
+    [ "$encoding" = UTF-8 ] && before_text=$'[Vorlap]\r\nMode=0\r\n[gen_after]\r\nVorlap=kept\r\n' &&
+        after_text=$'[gen_after]\r\nVorlap=kept\r\n'
+    if [ "$encoding" = plain ]; then
+        printf '%s' "$before_text" >"$ini"
+    else
+        utf16 "$encoding" "$before_text" >"$ini"
+    fi
+    [ "$readonly" = yes ] && wine cmd /c attrib +r "$(win_path "$ini")" >/dev/null
+    uninstall_from_entry "$user_entry"
+    if [ "$encoding" = plain ]; then
+        cmp -s <(printf '%s' "$ini_after") "$ini" ||
+            fail "$name: plugin.ini: expected $(printf %q "$ini_after"), got $(printf %q "$(cat "$ini")")"
+    else
+        cmp -s <(utf16 "$encoding" "$after_text") "$ini" ||
+            fail "$name: plugin.ini: expected $(utf16 "$encoding" "$after_text" | od -An -c | head -3), got $(od -An -c "$ini" | head -3)"
+    fi
+    got=$(readonly_of "$ini")
+    [ "$readonly" = yes ] && [ "$got" != R ] && fail "$name: expected plugin.ini still read-only, got it writable"
+    [ "$readonly" = no ] && [ -n "$got" ] && fail "$name: expected plugin.ini writable, got it read-only"
+    [ "$readonly" = yes ] && wine cmd /c attrib -r "$(win_path "$ini")" >/dev/null
+done
+
+# --- The settings folder the player names --------------------------------------
+# The installed DLL, run in a player that names a settings folder of its own,
+# notes that folder's file beside itself; the uninstaller removes [Vorlap]
+# and the point files there, and the note.
+portable="$folder/Portable"
+prepare_folder "$folder"
+drop_entries
+install "$folder" || fail "settings folder: install: exit code: expected 0, got $?"
+mkdir -p "$portable/Plugins"
+printf '[gen_other]\r\nkey=portable\r\n' >"$portable/Plugins/plugin.ini"
+printf 'settings-folder in Portable\nquit 300\n' >"$work/load.script"
+rm -f "$folder/player.log"
+wine "$folder/winamp.exe" "$(win_path "$work/load.script")"
+check_loaded "$folder"
+note=$folder/Plugins/vorlap.settings
+noted="$(win_path "$portable")\\Plugins\\plugin.ini"
+[ "$(tr -d '\r' <"$note" 2>/dev/null)" = "$noted" ] ||
+    fail "settings folder: the note: expected '$noted', got '$(cat "$note" 2>/dev/null)'"
+ini_has_section "$portable/Plugins/plugin.ini" ||
+    fail "settings folder: expected the player's run to save [Vorlap] there, got $(printf %q "$(cat "$portable/Plugins/plugin.ini")")"
+plant_point_files "$portable/Plugins"
+uninstall_from_entry "$user_entry"
+ini_has_section "$portable/Plugins/plugin.ini" &&
+    fail "settings folder: expected [Vorlap] removed there, got $(printf %q "$(cat "$portable/Plugins/plugin.ini")")"
+grep -q '^key=portable' "$portable/Plugins/plugin.ini" ||
+    fail "settings folder: expected the other section kept there, got $(printf %q "$(cat "$portable/Plugins/plugin.ini")")"
+expect_point_files "settings folder" "$portable/Plugins" gone
+[ -e "$note" ] && fail "settings folder: expected the note removed, got it kept"
+
+# The note is anyone's to write: its lines reach nothing but a plugin.ini in
+# a Plugins folder and Vorlap's point files beside it.
+victim="$work/victim"
+rm -rf "$victim"
+mkdir -p "$victim/Plugins" "$victim/Other"
+printf '[Vorlap]\r\nMode=0\r\n[gen_other]\r\nkey=1\r\n' >"$victim/secret.ini"
+printf 'a secret' >"$victim/Plugins/secret.txt"
+printf '%s' "$ini_before" >"$victim/Other/plugin.ini"
+plant_point_files "$victim/Other"
+printf 'another file' >"$victim/Plugins/vorlap.point.old"
+printf '%s' "$ini_before" >"$victim/Plugins/plugin.ini"
+plant_point_files "$victim/Plugins"
+prepare_folder "$folder"
+drop_entries
+install "$folder" || fail "hostile note: install: exit code: expected 0, got $?"
+v=$(win_path "$victim")
+printf '%s\r\n' "$v\\secret.ini" "$v\\Plugins\\secret.txt" "$v\\Other\\plugin.ini" \
+    "$v\\Plugins\\*" "$v\\Plugins\\plugin.ini\\..\\..\\secret.ini" "victim\\Plugins\\plugin.ini" \
+    "$v\\Plugins\\plugin.ini:stream" "\"$v\\Plugins\\plugin.ini\"" \
+    "$v\\Other\\..\\Plugins\\plugin.ini" >"$folder/Plugins/vorlap.settings"
+before=$(full_snapshot "$victim" | grep -v ' ./Plugins/\(plugin.ini\|vorlap.point\|vorlap.point.new\)$')
+uninstall_from_entry "$user_entry"
+after=$(full_snapshot "$victim" | grep -v ' ./Plugins/plugin.ini$')
+[ "$after" = "$before" ] ||
+    fail "hostile note: expected only victim/Plugins/plugin.ini changed and its point files removed, got:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
+cmp -s <(printf '%s' "$ini_after") "$victim/Plugins/plugin.ini" ||
+    fail "hostile note: the one plugin.ini in a Plugins folder: expected [Vorlap] removed, got $(printf %q "$(cat "$victim/Plugins/plugin.ini")")"
+rm -rf "$victim"
+
+# --- Which copy the uninstaller is ---------------------------------------------
+# A folder that is no copy of Vorlap (a wrong _?=): nothing happens, exit 2.
+nowhere="$work/no copy here"
+rm -rf "$nowhere"
+mkdir -p "$nowhere/Plugins"
+printf '%s' "$ini_before" >"$nowhere/Plugins/plugin.ini"
+prepare_folder "$folder"
+drop_entries
+install "$folder" || fail "wrong _?=: install: exit code: expected 0, got $?"
+mkdir -p "$appdata/Winamp/Plugins"
+printf '%s' "$user_ini_before" >"$user_ini"
+before=$(full_snapshot "$nowhere")
+cp "$folder/Plugins/uninstall-vorlap.exe" "$work/uninstall-vorlap.exe"
+run_line "$work/uninstall-vorlap.exe" "/S _?=$(win_path "$nowhere")\\Plugins"
+rc=$?
+[ $rc -eq 2 ] || fail "wrong _?=: exit code: expected 2, got $rc"
+[ "$(full_snapshot "$nowhere")" = "$before" ] || fail "wrong _?=: expected nothing changed there"
+cmp -s <(printf '%s' "$user_ini_before") "$user_ini" || fail "wrong _?=: expected the user's plugin.ini untouched"
+rm -rf "$nowhere"
+
+# "_?=...\.\Plugins" names this copy all the same: the last copy takes the
+# user's section with it. Another folder's player in the way holds nothing.
+other="$work/other player"
+player_folder "$other"
+start_running_player "$other" || true
+cp "$folder/Plugins/uninstall-vorlap.exe" "$work/uninstall-vorlap.exe"
+run_line "$work/uninstall-vorlap.exe" "/S _?=$(win_path "$folder")\\.\\Plugins"
+rc=$?
+stop_running_player
+[ $rc -eq 0 ] || fail "_?= with \\.\\ in it: exit code: expected 0, got $rc"
+cmp -s <(printf '%s' "$user_ini_after") "$user_ini" ||
+    fail "_?= with \\.\\ in it: expected the user's section removed, got $(printf %q "$(cat "$user_ini")")"
+reg_has_key "$user_entry" && fail "_?= with \\.\\ in it: expected the entry removed, got it kept"
+
+# Another folder's player running does not stop an install either; the
+# install drops the entry of a copy whose folder was deleted by hand.
+gone_key="HKCU\\$uninstall_root\\Vorlap 7"
+wine reg add "$gone_key" /v InstallLocation /d "$(win_path "$work/deleted player")\\Plugins" /f >/dev/null
+start_running_player "$other" || true
+prepare_folder "$folder"
+install "$folder"
+rc=$?
+stop_running_player
+[ $rc -eq 0 ] || fail "another folder's player running: install: exit code: expected 0, got $rc"
+reg_has_key "$gone_key" && fail "a copy deleted by hand: expected its entry $gone_key dropped, got it kept"
+# A DLL deleted by hand: the rest goes, and that is a whole removal.
+rm -f "$folder/Plugins/gen_vorlap.dll"
+uninstall_from_entry "$user_entry"
+cmp -s <(printf '%s' "$ini_after") "$folder/Plugins/plugin.ini" ||
+    fail "the DLL deleted by hand: plugin.ini: expected $(printf %q "$ini_after"), got $(printf %q "$(cat "$folder/Plugins/plugin.ini")")"
+reg_has_key "$user_entry" && fail "the DLL deleted by hand: expected the entry removed, got it kept"
+rm -rf "$other"
 
 if [ $failures -ne 0 ]; then
     echo "$failures failure(s)"

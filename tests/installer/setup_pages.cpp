@@ -22,8 +22,10 @@
 //   browse TEXT FOLDER  in the folder browser showing TEXT, selects FOLDER
 //                       beside the folder it opened on
 //   gone TEXT           waits until no visible dialog shows TEXT
-//   hold FILE READY     keeps FILE open for reading, unshared, and writes READY;
-//                       ends when READY is deleted
+//   hold FILE READY [read]
+//                       keeps FILE open for reading, unshared (with "read":
+//                       others may read it, not write, rename or remove it),
+//                       and writes READY; ends when READY is deleted
 #include <windows.h>
 #include <commctrl.h>
 
@@ -567,9 +569,9 @@ int Gone(const std::wstring& shown) {
     return Fail("expected the dialog showing '" + Utf8(shown) + "' to close, got it still open");
 }
 
-int Hold(const wchar_t* file, const wchar_t* ready) {
-    HANDLE held =
-        CreateFileW(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+int Hold(const wchar_t* file, const wchar_t* ready, DWORD share) {
+    HANDLE held = CreateFileW(file, GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE) {
         return Fail("could not open the file to hold");
     }
@@ -611,8 +613,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"gone" && argc == 3) {
         return Gone(argv[2]);
     }
-    if (command == L"hold" && argc == 4) {
-        return Hold(argv[2], argv[3]);
+    if (command == L"hold" && (argc == 4 || (argc == 5 && std::wstring(argv[4]) == L"read"))) {
+        return Hold(argv[2], argv[3], argc == 5 ? FILE_SHARE_READ : 0);
     }
     return Fail("usage: setup_pages show|click|set|browse|gone|hold ...");
 }

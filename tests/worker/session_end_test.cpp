@@ -151,19 +151,27 @@ TEST(SessionEnd, AVolumeSetWhileTheFadeIsHeldStays) {
     };
     std::vector<PlayerSetup> setups;
     for (const HeldCase& c : cases) {
-        // The 21st step comes about a second into the fade, well before the
-        // dialog, however busy the machine; OK's save then waits up to a
-        // second for the worker held inside its mixer call.
-        const unsigned confirm = c.heldStep ? 2500 : 1000;
-        const unsigned listener = confirm + (c.heldStep ? 2000 : 1000);
-        std::vector<std::string> lines = ConfirmLines(confirm, {c.click});
+        std::vector<std::string> lines;
         if (c.heldStep) {
-            lines.push_back("hold-volume-step " + std::to_string(c.heldStep));
+            // In order, however busy the machine: the dialog is open before
+            // the fade's first step, the clicks come once the step is held
+            // inside its mixer call, the listener's volume once the dialog
+            // has returned (which lets the step go), and quit waits for the
+            // dialog.
+            lines = {"at 0 config",
+                     "hold-volume-step " + std::to_string(c.heldStep),
+                     "during-held dialog " + Click(c.click),
+                     "during-held dialog " + Click(IDC_OK),
+                     "after-config volume " + std::to_string(c.listener),
+                     "volume " + std::to_string(kStartup),
+                     "mixer watch",
+                     "quit 1000"};
+        } else {
+            lines = ConfirmLines(1000, {c.click});
+            lines.insert(lines.end(),
+                         {"volume " + std::to_string(kStartup), "mixer watch",
+                          "at 2000 volume " + std::to_string(c.listener), "quit 3000"});
         }
-        lines.insert(lines.end(),
-                     {"volume " + std::to_string(kStartup), "mixer watch",
-                      "at " + std::to_string(listener) + " volume " + std::to_string(c.listener),
-                      "quit " + std::to_string(listener + 1000)});
         setups.push_back(WorkerSetup("session-end-held-" + c.name,
                                      {{"FadeIn", "1"}, {"Fade time", "5"}}, lines));
     }
