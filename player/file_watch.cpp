@@ -352,10 +352,24 @@ static BOOL WINAPI WatchedSetEndOfFile(HANDLE file) {
     return AroundWhole(turn, FALSE, [&]() { return g_realSetEndOfFile(file); });
 }
 
+// Windows refuses to delete a read-only file, or to move another file onto
+// it, with ERROR_ACCESS_DENIED; Wine does both.
+static bool ReadOnly(LPCSTR path) {
+    const DWORD attributes = path ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+static BOOL RefusedAsReadOnly() {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
 static BOOL WINAPI WatchedMoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
     const CallTurn turn = Begin("MoveFileExA", "path=" + Text(to) + " from=" + Text(from) +
                                                    " flags=" + std::to_string(flags));
-    return AroundWhole(turn, FALSE, [&]() { return g_realMoveFileEx(from, to, flags); });
+    return AroundWhole(turn, FALSE, [&]() {
+        return ReadOnly(to) ? RefusedAsReadOnly() : g_realMoveFileEx(from, to, flags);
+    });
 }
 
 static BOOL WINAPI WatchedReplaceFile(LPCSTR replaced, LPCSTR replacement, LPCSTR backup,
@@ -369,7 +383,9 @@ static BOOL WINAPI WatchedReplaceFile(LPCSTR replaced, LPCSTR replacement, LPCST
 
 static BOOL WINAPI WatchedDeleteFile(LPCSTR path) {
     const CallTurn turn = Begin("DeleteFileA", "path=" + Text(path));
-    return AroundWhole(turn, FALSE, [&]() { return g_realDeleteFile(path); });
+    return AroundWhole(turn, FALSE, [&]() {
+        return ReadOnly(path) ? RefusedAsReadOnly() : g_realDeleteFile(path);
+    });
 }
 
 static BOOL WINAPI WatchedMoveFileExWide(LPCWSTR from, LPCWSTR to, DWORD flags) {

@@ -5,6 +5,7 @@
 
 #include "player/import_redirect.h"
 #include "player/log.h"
+#include "player/outside_faults.h"
 
 typedef MMRESULT(WINAPI* MixerOpenFunction)(LPHMIXER, UINT, DWORD_PTR, DWORD_PTR, DWORD);
 typedef MMRESULT(WINAPI* MixerCloseFunction)(HMIXER);
@@ -100,6 +101,9 @@ static int g_holdStep;
 static DWORD g_holdHostThread;
 static volatile LONG g_otherSets;
 static HANDLE g_holdRelease;
+static int g_killStep;
+static DWORD g_killHostThread;
+static volatile LONG g_killCount;
 static volatile LONG g_holdBegun; // 1 once the step waits, 2 once that was taken
 
 static MMRESULT WINAPI LoggedSetDetails(HMIXEROBJ handle, LPMIXERCONTROLDETAILS details,
@@ -115,6 +119,11 @@ static MMRESULT WINAPI LoggedSetDetails(HMIXEROBJ handle, LPMIXERCONTROLDETAILS 
         InterlockedExchange(&g_holdBegun, 1);
         WaitForSingleObject(g_holdRelease, INFINITE);
         LogEvent("volume-step-released");
+    }
+    if (g_killStep && GetCurrentThreadId() != g_killHostThread &&
+        InterlockedIncrement(&g_killCount) == g_killStep) {
+        CrashNow("name=mixerSetControlDetails step=" + std::to_string(g_killStep) +
+                 " value=" + std::to_string(value));
     }
     return result;
 }
@@ -142,6 +151,11 @@ void HoldVolumeStep(int n, DWORD hostThread) {
     g_holdRelease = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     g_holdHostThread = hostThread;
     g_holdStep = n;
+}
+
+void KillAtVolumeStep(int n, DWORD hostThread) {
+    g_killHostThread = hostThread;
+    g_killStep = n;
 }
 
 bool TakeVolumeStepHeld() {

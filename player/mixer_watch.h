@@ -20,6 +20,12 @@ bool WatchMixerCalls(HMODULE plugin, MixerWatch mode);
 // waits inside the call until ReleaseVolumeStep.
 void HoldVolumeStep(int n, DWORD hostThread);
 void ReleaseVolumeStep();
+
+// From then on the n-th volume write from a thread other than hostThread
+// (a step of the worker's fade) ends the process once it has returned, as a
+// crash there would.
+void KillAtVolumeStep(int n, DWORD hostThread);
+
 // True once, on the first look after the held step has begun its wait: the
 // player's thread then runs the during-held actions.
 bool TakeVolumeStepHeld();

@@ -69,6 +69,9 @@ static void InstallWatches() {
     if (script.holdVolumeStep) {
         HoldVolumeStep(script.holdVolumeStep, s.hostThread);
     }
+    if (script.killAtVolume) {
+        KillAtVolumeStep(script.killAtVolume, s.hostThread);
+    }
     // Last, so that a crash before a call comes before any other watch's line.
     const FileWatchPlan& plan = script.fileWatch;
     if (plan.log || plan.crashAt || plan.failAt || plan.cutAt || plan.slowAt) {

@@ -9,6 +9,7 @@
 #include "player/host_messages.h"
 #include "player/log.h"
 #include "player/mixer_watch.h"
+#include "player/outside_faults.h"
 #include "player/playback.h"
 #include "player/player_window.h"
 #include "player/plugin_loader.h"
@@ -95,6 +96,10 @@ void RunAction(const ScriptAction& action) {
         // As crash-at: no DLL is told, nothing more is written.
         LogEvent("crash", "when=action");
         TerminateProcess(GetCurrentProcess(), 99);
+    } else if (action.verb == "hold-file") {
+        HoldFileOpen(action.arg);
+    } else if (action.verb == "read-only") {
+        MakeFileReadOnly(action.arg);
     }
 }
 
@@ -125,6 +130,11 @@ static void CALLBACK OnScheduleTick(HWND, UINT, UINT_PTR, DWORD) {
         --g_schedule.actionDepth;
     }
     if (!s.quitDue && g_schedule.actionDepth == 0 && Now() - s.initReturnedAt >= s.script.quitAt) {
+        s.quitDue = true;
+    }
+    if (!s.quitDue && g_schedule.actionDepth == 0 && !s.script.quitWhen.empty() &&
+        GetFileAttributesA((s.folder + s.script.quitWhen).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        LogEvent("quit-when", "path=" + Quote(s.script.quitWhen));
         s.quitDue = true;
     }
 }

@@ -131,9 +131,10 @@ static bool ParseCallCount(const std::string& rest, std::string* call, int* coun
 static bool ParseAction(const std::string& text, unsigned at, int line, ScriptAction* action) {
     std::string arg;
     std::string verb = FirstWordOf(text, &arg);
-    static const char* const kVerbs[] = {"config", "play",  "pause",   "stop", "select",  "seek",
-                                         "dialog", "mark",  "stats",   "ini",  "init",    "quit",
-                                         "volume", "prefs", "release", "move", "ini-set", "crash"};
+    static const char* const kVerbs[] = {"config", "play",    "pause",  "stop",      "select",
+                                         "seek",   "dialog",  "mark",   "stats",     "ini",
+                                         "init",   "quit",    "volume", "prefs",     "release",
+                                         "move",   "ini-set", "crash",  "hold-file", "read-only"};
     if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs)) {
         return false;
     }
@@ -403,6 +404,11 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
         script->earlyWaits = rest == "windows-early";
         return true;
     }
+    if (word == "quit-when") {
+        script->quitWhen = rest;
+        script->quitAt = 50000; // in case the file never comes
+        return !rest.empty();
+    }
     if (word == "dll") {
         script->dllPath = rest;
         return !rest.empty();
@@ -421,6 +427,11 @@ static bool ParseLine(const std::string& text, int line, Script* script) {
     } else if (word == "volume") {
         script->setVolume = true;
         script->volume = value;
+    } else if (word == "kill-at-volume" && value >= 1) {
+        script->killAtVolume = (int)value;
+        if (script->mixer == MixerWatch::Off) {
+            script->mixer = MixerWatch::Log;
+        }
     } else if (word == "hold-volume-step" && value >= 1) {
         script->holdVolumeStep = (int)value;
     } else if (word == "scroll" && value >= 1) {

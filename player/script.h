@@ -70,6 +70,8 @@ struct Script {
     std::string queuedCall;    // quit-queued: quit while this call of the worker waits...
     int queuedCount = 0;       // ...for the n-th time, after a look at the queue
     FileWatchPlan fileWatch;   // files watch, crash-at, file-fail, file-cut, file-slow
+    int killAtVolume = 0;      // kill-at-volume: the worker's n-th volume write ends the process
+    std::string quitWhen; // quit-when: shut down once this file (from the player's folder) is there
     long long counterFrequency = 0;        // counter: the DLL's performance counter runs at this...
     long long counterStart = 0;            // ...from this reading at the player's start
     std::vector<CounterStep> counterSteps; // counter-step: in time order

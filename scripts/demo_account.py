@@ -54,20 +54,24 @@ def read_log():
     return events
 
 
-def run(playlist, start, actions, quit_at, files=None):
+def run(playlist, start, actions, quit_at, files=None, volume=52000, lines=(), crashes=False):
     script = []
     for i, e in enumerate(playlist):
         script.append(f"entry {e}")
         if files:
             script.append(f"file {i} " + files[i].replace("\\", "\\\\"))
-    script += [f"current {start[0]}", f"state {start[1]}", f"position {start[2]}", "volume 52000"]
+    script += [f"current {start[0]}", f"state {start[1]}", f"position {start[2]}", f"volume {volume}"]
     script += [f"at {t} {a}" for t, a in actions]
+    script += list(lines)
     script.append(f"quit {quit_at}")
     with open(os.path.join(FOLDER, "script.txt"), "w", encoding="utf-8") as f:
         f.write("\n".join(script) + "\n")
-    subprocess.run(
+    done = subprocess.run(
         ["wine", wine_path(os.path.join(FOLDER, "player.exe")), wine_path(os.path.join(FOLDER, "script.txt"))],
-        check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # A crash ends the player with exit code 99.
+    if done.returncode != (99 if crashes else 0):
+        raise SystemExit(f"the player ended with exit code {done.returncode}")
     return read_log()
 
 
@@ -107,24 +111,25 @@ def where(events):
     return f'entry {index} ("{index + 1}. {CURRENT[index]}"), {STATES.get(int(f["state"]), "stopped")}, {seconds}'
 
 
-def ramp(events):
+def ramp(events, top=None, cells_count=30):
     volumes = [(t, int(e["value"])) for t, n, e in events if n == "volume"]
     init_return = first(events, "init-return")[0]
-    top = first(events, "volume-at", when="before-init")
-    top = int(top[2]["value"]) if top else 0
+    if top is None:
+        top = first(events, "volume-at", when="before-init")
+        top = int(top[2]["value"]) if top else 0
     if top <= 0 or not volumes:
         return "  (no speakers volume to show)"
     bars = " ▁▂▃▄▅▆▇█"
     cells, last = [], volumes[0][1]
     samples = iter(volumes)
     pending = next(samples, None)
-    for step in range(30):
+    for step in range(cells_count):
         t = init_return + step * 100
         while pending and pending[0] <= t:
             last = pending[1]
             pending = next(samples, None)
         cells.append(bars[min(8, round(8 * last / top))])
-    return f"  Speakers over the first 3 s, 0.1 s a cell: |{''.join(cells)}| (0 to {top})"
+    return f"  Speakers over the first {cells_count / 10:g} s, 0.1 s a cell: |{''.join(cells)}| (0 to {top})"
 
 
 def restore_calls(events):
@@ -223,6 +228,26 @@ def main():
     boxes(events)
     print(f"  Vorlap found the stream by its file and started it: {where(events)}.")
     print(restore_calls(events))
+
+    CURRENT = PLAYLIST
+    print("\n8. Switched on again, with a 4 s fade: the player crashes halfway through the fade.")
+    with open(INI, "w", newline="\r\n") as f:
+        f.write("[Vorlap]\nEnable Plugin=1\nMode=0\nWinamp Status=1\nPlaylist Position=7\n"
+                f"Seek of File=83000\nFade time=4\nLast Song Name=8. {PLAYLIST[ENTRY]}\n")
+    events = run(PLAYLIST, (0, 0, 0), [], 6000, lines=["kill-at-volume 51"], crashes=True)
+    crash = first(events, "crash")
+    left = int(crash[2]["value"])
+    print(f"  The player was killed at step 51 of the fade's 101: the speakers stay at {left} of 52000.")
+    print("  On Windows Vista and later that level is the player's own volume, which Windows keeps")
+    print("  for its next start (Wine does not, so the demo starts the next player at that level).")
+    print("\n9. The next start after the crash.")
+    events = run(PLAYLIST, (0, 0, 0), [], 5000, volume=left)
+    print(f"  Vorlap restored: {where(events)}.")
+    print(f"  The speakers came up at {left}; the point file said the last fade was going to 52000,")
+    print("  so Vorlap set that back first, then faded in to it:")
+    print(ramp(events, top=52000, cells_count=45))
+    end = [int(e["value"]) for _, n, e in events if n == "volume"]
+    print(f"  The volume at the end: {end[-1] if end else '?'} (the listener's, not {left}).")
 
 
 if __name__ == "__main__":

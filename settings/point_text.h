@@ -8,9 +8,12 @@
 
 #include "settings/section_text.h"
 
+// Room for the lines a save adds after the eleven keys (save_marks.h).
+const int kMarkLinesSize = 160;
+
 // "[Vorlap]", one line for each key, then "Check=" and eight hex digits,
 // each line ended by CR LF: room for the longest section.
-const int kPointTextSize = 16 + kSectionTextSize + 64;
+const int kPointTextSize = 16 + kSectionTextSize + kMarkLinesSize + 64;
 
 // The check value of the file's bytes before its "Check=" line.
 uint32_t PointCheck(const char* bytes, size_t length);

@@ -5,11 +5,14 @@
 
 #include "host/song_name.h"
 #include "settings/host_directory.h"
+#include "settings/file_path.h"
 #include "settings/int_syntax.h"
 #include "settings/point_file.h"
 #include "settings/point_text.h"
+#include "settings/save_marks.h"
 #include "settings/section_check.h"
 #include "settings/section_text.h"
+#include "settings/session_marks.h"
 #include "settings/settings_folder.h"
 
 PluginSettings g_pluginSettings;
@@ -20,6 +23,14 @@ static char g_iniPath[kIniPathSize];
 // settings file's folder.
 static char g_pointPath[kPointPathSize];
 static char g_pointCopyPath[kPointPathSize];
+// The point file beside the player while the settings folder's file is in
+// use: a session before the move into that folder may have left one.
+static char g_strayPointPath[kPointPathSize];
+static char g_strayCopyPath[kPointPathSize];
+// The player beside this one on the same settings folder whose point file
+// stood there at init: its saves go on there, and this session's point file
+// saves wait until that player has ended or removed it.
+static char g_pointWriter[kWriterTextSize];
 // "Last Song Name" as the file was last given it (loaded or written): what a
 // write of the whole section keeps when the worker has no new name for it.
 static char g_storedSongName[kIniValueSize];
@@ -29,8 +40,9 @@ static char g_storedSongName[kIniValueSize];
 // The text of the last write that succeeded, or the one LoadSettings read
 // when it was already in that form. A cycle that would write this text again
 // writes nothing. Touched by the player's thread at init, at the dialog's OK
-// (beside the worker) and at quit, and by the worker in between.
-static char g_knownSection[kSectionTextSize];
+// (beside the worker) and at quit, and by the worker in between. The lines
+// every save writes anew ("Save Mark", "Writer") are not part of it.
+static char g_knownSection[kSavedTextSize];
 
 static void BuildHostIniPath(char* iniPath) {
     char hostPath[kHostPathSize];
@@ -51,6 +63,10 @@ void LocateIniFile(const void* settingsFolder) {
         lstrcpynA(g_iniPath, hostIniPath, sizeof(g_iniPath));
     }
     PointPathsFor(g_iniPath, g_pointPath, g_pointCopyPath, sizeof(g_pointPath));
+    g_strayPointPath[0] = '\0';
+    if (lstrcmpiA(g_iniPath, hostIniPath) != 0) {
+        PointPathsFor(hostIniPath, g_strayPointPath, g_strayCopyPath, sizeof(g_strayPointPath));
+    }
 }
 
 const char* IniPath() {
@@ -137,42 +153,80 @@ static void LoadValues(ValueReader read, const void* source) {
     read(source, "Last File", mark.LastFile);
 }
 
+// The eleven keys as a write gives them, this session's own lines after
+// them: what a save compares with the known text.
+static bool FormatSection(const char* songName, char* section) {
+    return FormatSettingsSection(g_pluginSettings, g_playbackMark, songName, section,
+                                 kSavedTextSize) &&
+           AppendSessionLines(section, kSavedTextSize);
+}
+
 // Keeps text as known when it is what a write of the values just loaded
 // would give.
 static void KeepKnownSection(const char* text) {
-    char loaded[kSectionTextSize];
-    if (!FormatSettingsSection(g_pluginSettings, g_playbackMark, g_storedSongName, loaded,
-                               sizeof(loaded)) ||
-        !SameSectionText(loaded, text)) {
+    char loaded[kSavedTextSize];
+    if (!FormatSection(g_storedSongName, loaded) || !SameSavedLines(loaded, text)) {
         g_knownSection[0] = '\0';
         return;
     }
     memcpy(g_knownSection, loaded, SectionTextLength(loaded) + 1);
 }
 
+// Quit removes the point file once the settings file holds its point, so
+// one that is still there was left by a session that ended without quit (a
+// crash, a kill, a power cut) after its last save, or is being written by a
+// player beside this one. A leftover whose order mark is not older than the
+// newest store's so far is newer: its values are loaded and *newest says
+// what it holds. An older version's file has no mark, and wins only over a
+// section without one.
+static bool TakeNewerPoint(const char* path, StoreMarks* newest) {
+    char saved[kSavedTextSize];
+    if (path[0] == '\0' || !ReadPointFile(path, saved, sizeof(saved))) {
+        return false;
+    }
+    StoreMarks marks;
+    ReadStoreMarks(saved, &marks);
+    NoteStoreMark(marks.mark);
+    if (WriterRunsElsewhere(marks.writer)) {
+        if (path == g_pointPath) {
+            lstrcpynA(g_pointWriter, marks.writer, sizeof(g_pointWriter));
+        }
+        return false;
+    }
+    if (marks.mark < newest->mark) {
+        return false;
+    }
+    LoadValues(ReadSectionTextValue, saved);
+    KeepKnownSection(saved);
+    NoteLoadedMarks(marks);
+    *newest = marks;
+    return true;
+}
+
 bool LoadSettings() {
     LoadValues(ReadProfileValue, kSettingsSection);
     // A cut-off answer still counts its bytes: a short buffer says whether
     // the section has a line, and the known text is taken from it whole.
-    char lines[kSectionTextSize];
+    char lines[kSavedTextSize];
     const bool hasSection =
         GetPrivateProfileSectionA(kSettingsSection, lines, sizeof(lines), g_iniPath) > 0;
-    KeepKnownSection(lines);
-    // Quit removes the point file once the settings file holds its point, so
-    // one that is still there was left by a session that ended without quit
-    // (a crash, a kill, a power cut) after its last save: that save is newer.
-    char saved[kSectionTextSize];
-    if (!ReadPointFile(g_pointPath, saved, sizeof(saved))) {
-        return hasSection;
+    if (!hasSection) {
+        lines[0] = '\0';
+        lines[1] = '\0';
     }
-    LoadValues(ReadSectionTextValue, saved);
-    KeepKnownSection(saved);
-    return true;
+    KeepKnownSection(lines);
+    StoreMarks newest;
+    ReadStoreMarks(lines, &newest);
+    NoteStoreMark(newest.mark);
+    NoteLoadedMarks(newest);
+    g_pointWriter[0] = '\0';
+    bool taken = TakeNewerPoint(g_pointPath, &newest);
+    taken = TakeNewerPoint(g_strayPointPath, &newest) || taken;
+    return hasSection || taken;
 }
 
-static bool FormatSection(const char* songName, char* section) {
-    if (!FormatSettingsSection(g_pluginSettings, g_playbackMark, songName, section,
-                               kSectionTextSize)) {
+static bool FormatSectionFor(const char* songName, char* section) {
+    if (!FormatSection(songName, section)) {
         return false;
     }
     if (songName != g_storedSongName) {
@@ -181,42 +235,123 @@ static bool FormatSection(const char* songName, char* section) {
     return true;
 }
 
+// Whether the point file still is the one a player beside this one writes.
+static bool PointFileOfAnother() {
+    if (g_pointWriter[0] == '\0') {
+        return false;
+    }
+    char saved[kSavedTextSize];
+    StoreMarks marks;
+    if (ReadPointFile(g_pointPath, saved, sizeof(saved))) {
+        ReadStoreMarks(saved, &marks);
+        if (lstrcmpA(marks.writer, g_pointWriter) == 0 && WriterRunsElsewhere(marks.writer)) {
+            return true;
+        }
+    }
+    g_pointWriter[0] = '\0';
+    return false;
+}
+
+// The section text with a new order mark and this process's name, written
+// whole as the point file.
+static bool WritePointText(const char* section) {
+    char stored[kSavedTextSize];
+    memcpy(stored, section, SectionTextLength(section) + 1);
+    char file[kPointTextSize];
+    size_t length = 0;
+    return AppendSaveMark(stored, sizeof(stored), true) &&
+           FormatPointText(stored, file, sizeof(file), &length) &&
+           WritePointFile(g_pointPath, g_pointCopyPath, file, length);
+}
+
+// Once the settings file holds the point, the point files are given up: the
+// section's order mark is newer than theirs. A player beside this one keeps
+// its own; one that cannot be removed (held open by another program) is
+// rewritten with the section's point where it can be.
+static void GiveUpPointFiles(const char* section) {
+    if (!PointFileOfAnother()) {
+        RemovePointFile(g_pointPath, g_pointCopyPath);
+        if (FileExistsAt(g_pointPath)) {
+            WritePointText(section);
+        }
+    }
+    char saved[kSavedTextSize];
+    StoreMarks marks;
+    if (g_strayPointPath[0] != '\0' && ReadPointFile(g_strayPointPath, saved, sizeof(saved))) {
+        ReadStoreMarks(saved, &marks);
+        if (!WriterRunsElsewhere(marks.writer)) {
+            RemovePointFile(g_strayPointPath, g_strayCopyPath);
+        }
+    }
+}
+
 void SaveSettings(const char* songName) {
     // One write of the whole section: the profile functions rewrite the
     // shared file on every call, so eleven keys one by one cost eleven rewrites.
-    char section[kSectionTextSize];
-    if (!FormatSection(songName, section)) {
+    char section[kSavedTextSize];
+    char stored[kSavedTextSize];
+    if (!FormatSectionFor(songName, section)) {
         return;
     }
+    memcpy(stored, section, SectionTextLength(section) + 1);
     // A write that failed, or was cut short while it answered success, may
     // have left the file in any state; data the disk may not have yet is
     // lost in a power cut. Either way the point file stays, and the worker's
     // next cycle writes it anew.
-    if (!WritePrivateProfileSectionA(kSettingsSection, section, g_iniPath) ||
-        !SectionReadsBack(g_iniPath, section) || !FlushSettingsFile(g_iniPath)) {
+    if (!AppendSaveMark(stored, sizeof(stored), false) ||
+        !WritePrivateProfileSectionA(kSettingsSection, stored, g_iniPath) ||
+        !SectionReadsBack(g_iniPath, stored) || !FlushSettingsFile(g_iniPath)) {
         g_knownSection[0] = '\0';
+        NoteSessionLinesStored(false);
         return;
     }
     memcpy(g_knownSection, section, SectionTextLength(section) + 1);
+    NoteSessionLinesStored(true);
     // Only now that the settings file holds the point is the point file's
-    // copy given up: a crash in between leaves both, and nothing is lost.
-    RemovePointFile(g_pointPath, g_pointCopyPath);
+    // copy given up: a crash in between leaves both, and the section's newer
+    // order mark wins.
+    GiveUpPointFiles(section);
 }
 
 void SaveSessionPoint(const char* songName) {
-    char section[kSectionTextSize];
-    if (!FormatSection(songName, section) || SameSectionText(section, g_knownSection)) {
+    char section[kSavedTextSize];
+    if (!FormatSectionFor(songName, section) || SameSectionText(section, g_knownSection) ||
+        PointFileOfAnother()) {
         return;
     }
-    char file[kPointTextSize];
-    size_t length = 0;
-    if (!FormatPointText(section, file, sizeof(file), &length) ||
-        !WritePointFile(g_pointPath, g_pointCopyPath, file, length)) {
+    if (!WritePointText(section)) {
         // Not known to be anywhere: the next cycle tries again.
         g_knownSection[0] = '\0';
+        NoteSessionLinesStored(false);
         return;
     }
     memcpy(g_knownSection, section, SectionTextLength(section) + 1);
+    NoteSessionLinesStored(true);
+}
+
+void SaveSessionLines() {
+    char section[kSavedTextSize];
+    if (g_knownSection[0] == '\0') {
+        if (!FormatSectionFor(g_storedSongName, section)) {
+            return;
+        }
+    } else {
+        memcpy(section, g_knownSection, SectionTextLength(g_knownSection) + 1);
+        CutAddedLines(section);
+        if (!AppendSessionLines(section, sizeof(section))) {
+            return;
+        }
+    }
+    if (SameSectionText(section, g_knownSection) || PointFileOfAnother()) {
+        return;
+    }
+    if (!WritePointText(section)) {
+        g_knownSection[0] = '\0';
+        NoteSessionLinesStored(false);
+        return;
+    }
+    memcpy(g_knownSection, section, SectionTextLength(section) + 1);
+    NoteSessionLinesStored(true);
 }
 
 void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName,

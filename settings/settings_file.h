@@ -50,6 +50,11 @@ void SaveSettings(const char* songName);
 // last one written, or the one LoadSettings read when a write would have
 // given the same text. The shared file is left alone.
 void SaveSessionPoint(const char* songName);
+// The point file with this session's own lines as they now are ("Fade
+// Volume", "Restore Crashes") beside the point the newer file holds as far
+// as this session knows, unless that is what it holds already: what a fade
+// that ended or a restore outlived changes, whatever the save method.
+void SaveSessionLines();
 // One poll of the worker into g_playbackMark: the player's index, position
 // and play state, the untrimmed song name unless songName is null, and the
 // entry's file as the player named it (empty for none), taken with them.

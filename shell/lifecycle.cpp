@@ -3,9 +3,11 @@
 #include <stdint.h>
 
 #include "config/config_dialog.h"
+#include "restore/crash_loop.h"
 #include "restore/restore_playback.h"
 #include "host/song_name.h"
 #include "settings/playback_point.h"
+#include "settings/session_marks.h"
 #include "settings/settings_file.h"
 #include "settings/settings_note.h"
 #include "host/host_player.h"
@@ -47,6 +49,14 @@ static bool SameOptions(const PluginSettings& a, const PluginSettings& b) {
            a.FadeTime == b.FadeTime;
 }
 
+// What this start has under way goes into the point file when the files do
+// not say it yet; a start without a restore or a fade writes nothing.
+static void SaveStartMarks() {
+    if (SessionLinesChanged()) {
+        SaveSessionPointAndSongName(false);
+    }
+}
+
 // The one place that sets the subsystems going at startup: the worker is
 // continued only from here (and from the dialog's OK), never by the restore.
 int InitPlugin() {
@@ -70,11 +80,37 @@ int InitPlugin() {
     if (ConfigDialogOpen()) {
         g_pluginSettings.FadeTime = shownFadeTime;
     }
+    const bool enabled = remembered && g_pluginSettings.Enabled;
+    const bool crashLoop = enabled && CrashLoopFound();
+    const bool restoring = enabled && !crashLoop;
+    const bool fading = restoring && g_pluginSettings.FadeIn;
+    // The last session ended inside its fade: on Vista and later Windows
+    // kept the level the ramp stood at as the player's volume.
+    uint32_t listenersVolume = 0;
+    if (FoundFadeVolume(&listenersVolume)) {
+        PutBackListenersVolume(listenersVolume, !fading);
+    }
     CreateTrackerWorker();
-    if (remembered && g_pluginSettings.Enabled && g_pluginSettings.FadeIn) {
+    if (restoring) {
+        BeginRestoreMark();
+    }
+    if (fading && HasSpeakerVolume()) {
+        BeginFadeMark(StartupVolume());
+    }
+    // On the disk before the restore and the silence: a crash in either
+    // must find them at the next start.
+    SaveStartMarks();
+    if (fading) {
         PrepareFade();
     }
     if (!g_pluginSettings.Enabled) {
+        return 0;
+    }
+    if (crashLoop) {
+        // The point stays remembered; this session tracks from where the
+        // player stands.
+        ReportCrashLoop();
+        ContinueTrackerWorker();
         return 0;
     }
     if (!remembered) {
@@ -84,7 +120,11 @@ int InitPlugin() {
         return 0;
     }
     if (!RestorePlayback()) {
-        // Refused: the plug-in is off and the worker stays suspended.
+        // Refused: the plug-in is off, the speakers are back at the startup
+        // volume and the worker stays suspended.
+        EndFadeMark();
+        EndRestoreMark();
+        SaveStartMarks();
         return 0;
     }
     SetFadeActive(g_pluginSettings.FadeIn);
@@ -149,8 +189,11 @@ void QuitPlugin() {
         // on Vista and later that volume is the player's own, which Windows
         // keeps for its next start.
         PutBackStartupVolume();
+        EndFadeMark();
         CloseSpeakerVolume();
     }
+    // A session that reaches quit did not bring the player down.
+    EndRestoreMark();
     // A worker a stop gave up on may be inside a save: its copy must be in
     // place before this write, which removes it.
     AfterTrackerSave(SaveEverything);

@@ -136,3 +136,18 @@ void CloseSpeakerVolume() {
 uint32_t StartupVolume() {
     return g_speakerVolume.startup;
 }
+
+bool HasSpeakerVolume() {
+    return g_speakerVolume.available != 0;
+}
+
+void PutBackListenersVolume(uint32_t volume, bool setNow) {
+    SpeakerVolume& v = g_speakerVolume;
+    if (!v.available) {
+        return;
+    }
+    if (setNow) {
+        SetSpeakerVolume(volume);
+    }
+    v.startup = volume;
+}

@@ -25,3 +25,11 @@ void SetSpeakerVolume(uint32_t value);
 void PutBackStartupVolume();
 void CloseSpeakerVolume();
 uint32_t StartupVolume();
+// Whether there is a speakers volume to set.
+bool HasSpeakerVolume();
+// Takes the listener's volume a crash in the last session's fade left
+// unrestored as the startup volume that the fade ends at (on Vista and later
+// Windows keeps the player's volume across runs, so the level the crash left
+// is what init read), and with setNow sets the speakers to it; a fade about
+// to silence them needs no blast at full volume first.
+void PutBackListenersVolume(uint32_t volume, bool setNow);

@@ -4,6 +4,7 @@
 
 #include "host/song_file.h"
 #include "host/song_name.h"
+#include "settings/session_marks.h"
 #include "settings/settings_file.h"
 #include "host/host_player.h"
 #include "tracking/fade_clock.h"
@@ -208,6 +209,26 @@ static bool RestUntilDue(HANDLE stop, FadePace* pace, uint32_t pause) {
     }
 }
 
+// The fade's end and a restore the session has outlived change what the
+// files say of the session whatever the save method: the point file takes
+// them then, if the cycle's own save has not, beside the point it holds.
+static void SaveSessionLines(HANDLE stop) {
+    if (RestoreMarkExpired()) {
+        if (!EnterGate()) {
+            return;
+        }
+        EndRestoreMark();
+        UnlockGate();
+    }
+    if (!SessionLinesChanged() || Stopping(stop) || !EnterGate()) {
+        return;
+    }
+    LockSaves();
+    SaveSessionLines();
+    UnlockGate();
+    UnlockSaves();
+}
+
 // Each step's moment counts from the fade's start, not from when a wait
 // happened to end: Windows ends a timed wait only at its next clock tick
 // (15.625 ms by default), so 101 pauses of 20 ms each would take half as
@@ -237,10 +258,19 @@ static void RunFade(HANDLE stop) {
             return;
         }
         SetSpeakerVolume(g_fadeRamp.level * StartupVolume() / 100);
-        UnlockGate();
         const bool finished = g_fadeRamp.level >= 100;
+        if (finished) {
+            // The speakers stand at the listener's volume again: a crash from
+            // here on has nothing to put back.
+            EndFadeMark();
+        }
+        UnlockGate();
         if (!finished) {
             g_fadeRamp.level += 1;
+        }
+        // A long fade outlives the restore's 10 s too.
+        if (RestoreMarkExpired()) {
+            SaveSessionLines(stop);
         }
         CountFadeStep(&pace, pause);
         if (!RestUntilDue(stop, &pace, pause) || finished) {
@@ -306,6 +336,7 @@ static DWORD WINAPI TrackerMain(void* parameter) {
         if (g_pluginSettings.Enabled) {
             TrackOnce(stop);
         }
+        SaveSessionLines(stop);
         if (!Rest(stop, kTrackingPeriod)) {
             break;
         }

@@ -464,8 +464,28 @@ static std::string TrimmedCopy(const std::string& text) {
     return text.substr(start, end - start + 1);
 }
 
+bool IsAddedKey(const std::string& key) {
+    for (const char* added : {"Save Mark", "Fade Volume", "Restore Crashes", "Writer"}) {
+        if (key == added) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::pair<std::string, std::string>> IniSection(const std::string& iniText,
                                                             const std::string& section) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const auto& key : IniSectionWithMarks(iniText, section)) {
+        if (lstrcmpiA(section.c_str(), "Vorlap") != 0 || !IsAddedKey(key.first)) {
+            keys.push_back(key);
+        }
+    }
+    return keys;
+}
+
+std::vector<std::pair<std::string, std::string>> IniSectionWithMarks(const std::string& iniText,
+                                                                     const std::string& section) {
     std::vector<std::pair<std::string, std::string>> keys;
     bool inside = false;
     for (const std::string& line : SplitLines(iniText)) {
@@ -508,7 +528,7 @@ std::string VorlapIni(const IniKeys& keys) {
 }
 
 std::string IniValue(const std::string& iniText, const std::string& key) {
-    for (const auto& entry : IniSection(iniText, "Vorlap")) {
+    for (const auto& entry : IniSectionWithMarks(iniText, "Vorlap")) {
         if (entry.first == key) {
             return entry.second;
         }

@@ -118,9 +118,15 @@ std::vector<std::string> MessageTrace(const PlayerRun& run, unsigned fromTime = 
 std::string JoinTrace(const std::vector<std::string>& trace);
 
 // The keys of a section (name compared without case) in file order, values as
-// the file holds them after the '='.
+// the file holds them after the '='. For "Vorlap" without the lines every save
+// adds after the eleven keys (IsAddedKey), which IniSectionWithMarks keeps.
 std::vector<std::pair<std::string, std::string>> IniSection(const std::string& iniText,
                                                             const std::string& section);
+std::vector<std::pair<std::string, std::string>> IniSectionWithMarks(const std::string& iniText,
+                                                                     const std::string& section);
+// "Save Mark", "Fade Volume", "Restore Crashes" and "Writer": the order mark,
+// what the session had under way, and the point file's writer.
+bool IsAddedKey(const std::string& key);
 
 // What an "ini" line of the log says the plug-in has saved: its point file
 // while there is one (the worker's saves go there until quit), else the

@@ -68,7 +68,10 @@ TEST_P(CycleWrite, OneSectionWriteEachCycle) {
     }
     const std::string write =
         "CreateFileA@other WriteFile@other FlushFileBuffers@other MoveFileExA@other";
-    EXPECT_EQ(JoinTrace(cycles), "poll " + write + " poll " + write + " poll " + write)
+    // Before the restore, init notes in the point file that it restores.
+    const std::string noted =
+        "CreateFileA@host WriteFile@host FlushFileBuffers@host MoveFileExA@host";
+    EXPECT_EQ(JoinTrace(cycles), noted + " poll " + write + " poll " + write + " poll " + write)
         << run.LogText();
     const std::string quit =
         "WritePrivateProfileSectionA@host CreateFileA@host FlushFileBuffers@host DeleteFileA@host";

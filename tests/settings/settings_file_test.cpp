@@ -13,6 +13,8 @@
 
 #include "harness/run_reading.h"
 #include "host/song_name.h"
+#include "settings/point_text.h"
+#include "settings/save_marks.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 
@@ -145,7 +147,13 @@ TEST_F(SettingsFile, SaveWritesEveryKeyInOrder) {
         "Last Song Name=\"'8. Song'\"",
         "Last File=\"'C:\\Music\\8. Song.mp3'\"",
     };
-    EXPECT_EQ(expected, FileLines()) << "file:\n" << FileText();
+    std::vector<std::string> lines = FileLines();
+    // The order mark comes last, a new one at every write.
+    ASSERT_EQ(lines.size(), expected.size() + 1) << "file:\n" << FileText();
+    EXPECT_EQ(lines.back().rfind("Save Mark=", 0), 0u) << lines.back();
+    EXPECT_GT(lines.back().size(), std::string("Save Mark=").size()) << lines.back();
+    lines.pop_back();
+    EXPECT_EQ(expected, lines) << "file:\n" << FileText();
 }
 
 TEST_F(SettingsFile, EveryKeyRoundTrips) {
@@ -411,6 +419,16 @@ std::vector<std::string> KeyNames(const std::vector<std::pair<std::string, std::
 
 // The writes a save used to make, one profile call per key: the nine keys,
 // then the song name and the file.
+// The text without the order mark's line, which a write of the whole section
+// adds after the eleven keys, with a new value each time.
+std::string WithoutSaveMark(const std::string& text) {
+    const size_t at = text.find("\r\nSave Mark=");
+    if (at == std::string::npos) {
+        return text;
+    }
+    return text.substr(0, at) + text.substr(text.find("\r\n", at + 2));
+}
+
 void SaveKeyByKey(const char* songName) {
     const char* s = kSettingsSection;
     const PluginSettings& settings = g_pluginSettings;
@@ -505,8 +523,11 @@ TEST_F(SettingsFile, SectionWriteLeavesWhatTheKeyByKeyWritesLeft) {
                 WriteFile(start.text);
             }
             SaveSettings(v.name.c_str());
-            const std::string bySection = FileText();
-            const auto bySectionRaw = RawSection();
+            const std::string bySection = WithoutSaveMark(FileText());
+            auto bySectionRaw = RawSection();
+            ASSERT_FALSE(bySectionRaw.empty()) << where;
+            EXPECT_EQ(bySectionRaw.back().first, "Save Mark") << where;
+            bySectionRaw.pop_back();
 
             if (start.sameBytes) {
                 EXPECT_EQ(byKey, bySection) << where;
@@ -683,6 +704,71 @@ TEST_F(SettingsFile, LoadTakesAWholePointFileOverTheSection) {
     WriteFile("");
     EXPECT_TRUE(LoadSettings()) << "expected the point file to count as a section";
     EXPECT_EQ(64000, g_playbackMark.SeekOfFile);
+}
+
+// The text without its order mark, as an older version wrote it: a point
+// file sealed anew, a section without the line.
+std::string Unmarked(const std::string& text, bool point) {
+    if (!point) {
+        return WithoutSaveMark(text);
+    }
+    char lines[kSavedTextSize];
+    if (!ParsePointText(text.data(), text.size(), lines, sizeof(lines))) {
+        return "";
+    }
+    CutAddedLines(lines);
+    char file[kPointTextSize];
+    size_t length = 0;
+    return FormatPointText(lines, file, sizeof(file), &length) ? std::string(file, length) : "";
+}
+
+std::string PointText() {
+    std::ifstream in(PointPath(), std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    return whole.str();
+}
+
+// The newer store wins by its order mark, not because a point file is
+// there: a section quit wrote after the point file (which it could not
+// remove) beats it. Files of an older version, without marks, load as they
+// always did: a point file there comes first; beside a marked section it is
+// the older.
+TEST_F(SettingsFile, LoadTakesTheNewerStoreByItsMark) {
+    g_pluginSettings = {1, 0, 1, 1, SaveWhilePlaying, 2};
+    g_playbackMark.Status = PlayStatePlaying;
+    g_playbackMark.PlaylistPosition = 1;
+    g_playbackMark.SeekOfFile = 5000;
+    SaveSettings("Song");
+    const std::string older = FileText();
+    g_playbackMark.SeekOfFile = 12012;
+    ASSERT_TRUE(WrotePoint("Song"));
+    const std::string point = PointText();
+    g_playbackMark.SeekOfFile = 20026;
+    SaveSettings("Song");
+    const std::string newer = FileText();
+    const struct {
+        const char* name;
+        std::string section, point;
+        int seek;
+    } cases[] = {
+        {"a point file after the section", older, point, 12012},
+        {"a section after the point file", newer, point, 20026},
+        {"an older version's section and point file", Unmarked(older, false), Unmarked(point, true),
+         12012},
+        {"an older version's after a newer section", Unmarked(newer, false), Unmarked(point, true),
+         12012},
+        {"an older version's point file beside a marked section", newer, Unmarked(point, true),
+         20026},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.point.empty()) << c.name;
+        WriteFile(c.section);
+        std::ofstream(PointPath(), std::ios::binary | std::ios::trunc) << c.point;
+        Scribble();
+        EXPECT_TRUE(LoadSettings()) << c.name;
+        EXPECT_EQ(c.seek, g_playbackMark.SeekOfFile) << c.name;
+    }
 }
 
 // Without a new name the section write keeps the one the file last held,

@@ -131,7 +131,14 @@ TEST(SettingsSameFile, ThePlayersOwnFolderChangesNothing) {
         runs.push_back(RunPlayer(setup));
         ASSERT_EQ(runs.back().exitCode, 0) << runs.back().LogText();
     }
-    EXPECT_EQ(runs[0].ini, runs[1].ini);
+    // Each quit writes an order mark of its own moment.
+    const auto withoutMark = [](std::string text) {
+        const size_t at = text.find("\r\nSave Mark=");
+        return at == std::string::npos
+                   ? text
+                   : text.substr(0, at) + text.substr(text.find("\r\n", at + 2));
+    };
+    EXPECT_EQ(withoutMark(runs[0].ini), withoutMark(runs[1].ini));
     EXPECT_EQ(JoinTrace(MessageTrace(runs[1])), "U335") << runs[1].LogText();
 }
 

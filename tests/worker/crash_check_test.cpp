@@ -74,16 +74,19 @@ struct CutCase {
     std::vector<std::string> lines;
 };
 
+// The player's thread's first four file calls are init's note of the
+// restore in the point file; the settings write's calls come after them.
+
 // The write answers success with plugin.ini cut at 4,096 bytes: before
 // Vorlap's section, or inside it. The point file is the only whole copy
 // then, and it stays for the next start, which goes to the session's point
 // without a refusal.
 TEST(CrashChecks, AWriteCutShortKeepsThePointFile) {
     std::vector<std::string> ok = ConfirmLines(2500, {IDC_FADE_IN});
-    ok.insert(ok.end(), {"file-cut 1 4096 host", "after-config crash", "quit 8000"});
+    ok.insert(ok.end(), {"file-cut 5 4096 host", "after-config crash", "quit 8000"});
     const std::vector<CutCase> cases = {
-        {"quit-before-the-section", 4500, {"file-cut 1 4096 host", "quit-on U104 2"}},
-        {"quit-inside-the-section", 3950, {"file-cut 1 4096 host", "quit-on U104 2"}},
+        {"quit-before-the-section", 4500, {"file-cut 5 4096 host", "quit-on U104 2"}},
+        {"quit-inside-the-section", 3950, {"file-cut 5 4096 host", "quit-on U104 2"}},
         {"ok-before-the-section", 4500, ok},
     };
     std::vector<PlayerSetup> setups;
@@ -134,7 +137,7 @@ TEST(CrashChecks, AFlushThatFailsKeepsThePointFile) {
     const struct {
         int call;
         const char* name;
-    } cases[] = {{2, "CreateFileA"}, {3, "FlushFileBuffers"}};
+    } cases[] = {{6, "CreateFileA"}, {7, "FlushFileBuffers"}};
     std::vector<PlayerSetup> setups;
     for (const auto& c : cases) {
         setups.push_back(WorkerSetup(

@@ -148,6 +148,10 @@ TEST(CrashWhileSaving, EveryStepLeavesTheSharedFileAndAPointToRestore) {
     }
 }
 
+// The player's thread's file calls at init: the point file that notes the
+// restore before it begins, written as every save writes it.
+const int kInitCalls = kStepsPerSave;
+
 // One crash on the player's thread: at its n-th file call (from 1), which
 // must be the one named.
 struct HostCrash {
@@ -245,15 +249,15 @@ void ExpectAPointOfTheSession(const CrashAndNext& runs) {
 // plugin.ini opened and flushed to the disk, and the point file's removal.
 std::vector<HostCrash> SettingsWriteCrashes() {
     const char* const write = "WritePrivateProfileSectionA";
-    return {{1, "before", write},
-            {1, "inside", write},
-            {1, "after", write},
-            {2, "before", "CreateFileA"},
-            {2, "after", "CreateFileA"},
-            {3, "before", "FlushFileBuffers"},
-            {3, "after", "FlushFileBuffers"},
-            {4, "before", "DeleteFileA"},
-            {4, "after", "DeleteFileA"}};
+    return {{kInitCalls + 1, "before", write},
+            {kInitCalls + 1, "inside", write},
+            {kInitCalls + 1, "after", write},
+            {kInitCalls + 2, "before", "CreateFileA"},
+            {kInitCalls + 2, "after", "CreateFileA"},
+            {kInitCalls + 3, "before", "FlushFileBuffers"},
+            {kInitCalls + 3, "after", "FlushFileBuffers"},
+            {kInitCalls + 4, "before", "DeleteFileA"},
+            {kInitCalls + 4, "after", "DeleteFileA"}};
 }
 
 // A crash in quit: inside its write of plugin.ini, before its flush, or
@@ -346,10 +350,10 @@ TEST(CrashWhileSaving, CleanQuitKeepsOtherWritesAndItsOwnPoint) {
 // A save that failed (a copy that could not be made) is made again by the
 // next cycle, although nothing moved in between.
 TEST(CrashWhileSaving, AFailedSaveIsRepeated) {
-    PlayerSetup setup = CrashSetup("fail", {"files watch", "file-fail 1 other", "quit-on U104 3"});
-    // Restored paused from a number in another form: the first cycle has a
-    // section to write, and every poll after it sees the same point, so only
-    // the failure makes the second cycle write.
+    PlayerSetup setup = CrashSetup("fail", {"files watch", "file-fail 1 host", "quit-on U104 3"});
+    // Restored paused: init's note of the restore has a section to write,
+    // and every poll after it sees the same point, so only the failure makes
+    // the first cycle write.
     setup.ini = kBefore +
                 VorlapIni(RestoringKeys({{"Winamp Status", "3"}, {"Seek of File", "$1388"}})) +
                 kAfter;
@@ -360,7 +364,7 @@ TEST(CrashWhileSaving, AFailedSaveIsRepeated) {
     for (const PlayerEvent& call : run.All("file-call")) {
         moves += call.Field("name") == "MoveFileExA" && call.Field("thread") == "other" ? 1 : 0;
     }
-    EXPECT_EQ(moves, 1) << "expected the second cycle alone to put a point file in place"
+    EXPECT_EQ(moves, 1) << "expected the first cycle alone to put a point file in place"
                         << Story(run);
 }
 
@@ -403,8 +407,9 @@ TEST(CrashWhileSaving, ACopyNotWrittenWholeKeepsTheSaveBefore) {
 // Quit's write of plugin.ini failing (a file held by another program, a full
 // disk) leaves the point file in place, and the next start goes to it.
 TEST(CrashWhileSaving, AFailedQuitWriteKeepsThePointFile) {
-    const PlayerRun run = RunPlayers(
-        {CrashSetup("quit-fail", {"files watch", "file-fail 1 host", "quit-on U104 2"})})[0];
+    const PlayerRun run = RunPlayers({CrashSetup(
+        "quit-fail", {"files watch", "file-fail " + std::to_string(kInitCalls + 1) + " host",
+                      "quit-on U104 2"})})[0];
     ASSERT_EQ(run.exitCode, 0) << Story(run);
     const PlayerEvent* failed = run.First("file-failed");
     ASSERT_NE(failed, nullptr) << Story(run);

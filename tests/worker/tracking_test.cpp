@@ -87,8 +87,12 @@ TEST(Tracking, SaveOnExitLeavesTheFileUntilQuit) {
     for (size_t dump : IndexesOf(run, "ini")) {
         EXPECT_EQ(run.events[dump].Field("text"), setup.ini)
             << "expected the file untouched at " << run.events[dump].time << " ms" << Story(run);
-        EXPECT_EQ(run.events[dump].Field("point"), "")
-            << "expected no point file at " << run.events[dump].time << " ms" << Story(run);
+        // Init notes the restore in the point file; its point stays the
+        // one the section holds until quit.
+        const std::string point = run.events[dump].Field("point");
+        EXPECT_EQ(Describe(FileMark(point)), Describe(StoredMark()))
+            << "expected the stored point in the point file at " << run.events[dump].time << " ms"
+            << Story(run);
     }
     EXPECT_EQ(IndexesOf(run, "ini").size(), 2u);
     const std::vector<Mark> marks = MarksQuitMayWrite(run, StoredMark());

@@ -25,7 +25,8 @@ struct SectionWrite {
 
 // Every write of the whole section into the shared file, as "calls watch"
 // logs it, and every point file the worker wrote, as "files watch" logs it.
-// Fails the test at a worker's write of the shared file.
+// Fails the test at a worker's write of the shared file. Init's point file,
+// which notes the restore before it begins, is not among them.
 std::vector<SectionWrite> SectionWrites(const PlayerRun& run) {
     std::vector<SectionWrite> writes;
     for (size_t i = 0; i < run.events.size(); ++i) {
@@ -36,7 +37,10 @@ std::vector<SectionWrite> SectionWrites(const PlayerRun& run) {
             writes.push_back(SectionWrite{i, event.Field("from") == "host",
                                           "[Vorlap]\n" + event.Field("lines")});
         } else if (event.event == "file-call" && event.Field("name") == "WriteFile") {
-            EXPECT_EQ(event.Field("thread"), "other") << "log line " << i;
+            if (event.Field("thread") == "host") {
+                EXPECT_LT(i, IndexOf(run, "init-return")) << "log line " << i;
+                continue;
+            }
             writes.push_back(SectionWrite{i, false, event.Field("text")});
         }
     }
@@ -108,9 +112,9 @@ std::vector<CycleCase> CycleCases() {
          true,
          5,
          0},
-        // The same values in another form: the first cycle writes them as a
-        // write gives them, the later ones find that in the file.
-        {"RestoredPausedFromHex", Changed(paused, {{"Seek of File", "$1388"}}), {}, 3, false, 4, 1},
+        // The same values in another form: init's note of the restore writes
+        // them as a write gives them, and no cycle finds anything new.
+        {"RestoredPausedFromHex", Changed(paused, {{"Seek of File", "$1388"}}), {}, 3, true, 5, 0},
     };
 }
 
@@ -182,8 +186,6 @@ void ExpectOneWriteForOk(const OkCase& c, const PlayerRun& run) {
     ASSERT_GE(after.size(), 2u) << "expected two polls after OK, got " << after.size()
                                 << Story(run);
     const std::vector<SectionWrite> writes = SectionWrites(run);
-    const size_t worker = WorkerWritesBetween(writes, 0, run.events.size()).size();
-    EXPECT_EQ(worker, 0u) << "expected no write of the worker, got " << worker << Story(run);
     std::vector<SectionWrite> byOk;
     for (const SectionWrite& write : writes) {
         if (write.fromHost && write.eventIndex > oks[0] &&
@@ -196,6 +198,17 @@ void ExpectOneWriteForOk(const OkCase& c, const PlayerRun& run) {
     EXPECT_EQ(IniValue(byOk[0].text, "FadeIn"), "1") << byOk[0].text;
     const Mark loaded{c.status, 1, 5000};
     EXPECT_EQ(Describe(FileMark(byOk[0].text)), Describe(loaded)) << byOk[0].text;
+    // The one write a worker may make: 10 s after the restore, the point file
+    // no longer says a restore is under way; it holds what OK wrote.
+    for (const SectionWrite& write : WorkerWritesBetween(writes, 0, run.events.size())) {
+        IniKeys keys = IniSection(write.text, "Vorlap");
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [](const auto& key) { return key.first == "Check"; }),
+                   keys.end());
+        EXPECT_EQ(keys, IniSection(byOk[0].text, "Vorlap"))
+            << "expected no write of the worker with anything new" << Story(run);
+        EXPECT_EQ(IniValue(write.text, "Restore Crashes"), "<none>") << Story(run);
+    }
     ExpectQuitWrite(run, writes, loaded);
 }
 
