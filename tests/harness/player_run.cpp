@@ -423,6 +423,15 @@ static bool TakesArgument(int call) {
     return call == 121 || call == 106 || call == 211;
 }
 
+int RestoredSeek(const PlayerRun& run) {
+    for (const HostMessage& m : run.messages) {
+        if (m.fromHostThread && m.message == WM_USER && m.lParam == 106) {
+            return m.wParam;
+        }
+    }
+    return -1;
+}
+
 std::vector<std::string> MessageTrace(const PlayerRun& run, unsigned fromTime, unsigned toTime) {
     std::vector<std::string> trace;
     for (const HostMessage& m : run.messages) {

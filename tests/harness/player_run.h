@@ -110,6 +110,10 @@ bool RunFileThere(const PlayerRun& run, const std::string& relative);
 // can run with and without speakers at the same time.
 bool HasSpeakers();
 
+// The point the restore jumped to at init (the 106 the player's thread
+// sent); -1 when it jumped nowhere.
+int RestoredSeek(const PlayerRun& run);
+
 // Compact message trace: WM_USER call 125 is "U125", with its argument for
 // the calls that take one ("U121:6", "U106:83000", "U211:0") or any non-zero wParam;
 // WM_COMMAND 40045 is "C40045"; other messages "M0x...".

@@ -16,27 +16,6 @@ namespace {
 
 const char kPoint[] = "Plugins\\vorlap.point";
 
-// The point the restore jumped to at init: the 106 the player's thread sent.
-int RestoredSeek(const PlayerRun& run) {
-    for (const HostMessage& m : run.messages) {
-        if (m.fromHostThread && m.message == WM_USER && m.lParam == 106) {
-            return m.wParam;
-        }
-    }
-    return -1;
-}
-
-// The positions the worker saw, in poll order, the stored one first.
-std::vector<int> PointsSeen(const PlayerRun& run) {
-    std::vector<int> points = {StoredMark().seek};
-    for (const WorkerPoll& poll : WorkerPolls(run)) {
-        if (poll.position > 0) {
-            points.push_back(poll.position);
-        }
-    }
-    return points;
-}
-
 bool IsPointOf(const PlayerRun& run, int seek) {
     const std::vector<int> points = PointsSeen(run);
     return std::find(points.begin() + 1, points.end(), seek) != points.end();

@@ -21,17 +21,6 @@ const char kPoint[] = "Plugins\\vorlap.point";
 const char kLoopBox[] =
     "Vorlap did not restore your last place: the player closed twice right after restoring it.";
 
-// The point the restore jumped to at init (the 106 from the player's
-// thread); -1 when it jumped nowhere.
-int RestoredSeek(const PlayerRun& run) {
-    for (const HostMessage& m : run.messages) {
-        if (m.fromHostThread && m.message == WM_USER && m.lParam == 106) {
-            return m.wParam;
-        }
-    }
-    return -1;
-}
-
 // The setup of a later start in the folder of the run named name.
 PlayerSetup Again(const std::string& name, const std::vector<std::string>& lines) {
     PlayerSetup setup;

@@ -57,27 +57,6 @@ PlayerSetup NextStart(const std::string& name) {
     return setup;
 }
 
-// The point the restore jumped to at init: the 106 the player's thread sent.
-int RestoredSeek(const PlayerRun& run) {
-    for (const HostMessage& m : run.messages) {
-        if (m.fromHostThread && m.message == WM_USER && m.lParam == 106) {
-            return m.wParam;
-        }
-    }
-    return -1;
-}
-
-// The worker's positions in poll order, the stored one first.
-std::vector<int> PointsSeen(const PlayerRun& run) {
-    std::vector<int> points = {StoredMark().seek};
-    for (const WorkerPoll& poll : WorkerPolls(run)) {
-        if (poll.position > 0) {
-            points.push_back(poll.position);
-        }
-    }
-    return points;
-}
-
 struct CrashCase {
     int step; // from 1, as kSteps counts
     const char* moment;

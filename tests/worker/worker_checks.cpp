@@ -230,3 +230,13 @@ std::vector<VolumeSample> VolumesBetween(const PlayerRun& run, unsigned from, un
     }
     return samples;
 }
+
+std::vector<int> PointsSeen(const PlayerRun& run) {
+    std::vector<int> points = {StoredMark().seek};
+    for (const WorkerPoll& poll : WorkerPolls(run)) {
+        if (poll.position > 0) {
+            points.push_back(poll.position);
+        }
+    }
+    return points;
+}

@@ -56,6 +56,8 @@ struct Mark {
 };
 std::string Describe(const Mark& mark);
 Mark StoredMark(); // the mark RestoringKeys() stores
+// The positions the worker saw, in poll order, StoredMark()'s first.
+std::vector<int> PointsSeen(const PlayerRun& run);
 // The mark held by the file: "Winamp Status", "Playlist Position", "Seek of File".
 Mark FileMark(const std::string& iniText);
 // The last poll with a position before the given log index, or loaded when
