@@ -727,8 +727,11 @@ wine "$folder/winamp.exe" "$(win_path "$work/load.script")"
 check_loaded "$folder"
 note=$folder/Plugins/vorlap.settings
 noted="$(win_path "$portable")\\Plugins\\plugin.ini"
-[ "$(tr -d '\r' <"$note" 2>/dev/null)" = "$noted" ] ||
-    fail "settings folder: the note: expected '$noted', got '$(cat "$note" 2>/dev/null)'"
+# The DLL writes the note in the code page, as the ANSI functions name its
+# files (1252 here: the tests run Wine with LC_ALL=C.UTF-8).
+got_note=$(tr -d '\r' <"$note" 2>/dev/null | iconv -f CP1252 -t UTF-8)
+[ "$got_note" = "$noted" ] ||
+    fail "settings folder: the note: expected '$noted', got '$got_note'"
 ini_has_section "$portable/Plugins/plugin.ini" ||
     fail "settings folder: expected the player's run to save [Vorlap] there, got $(printf %q "$(cat "$portable/Plugins/plugin.ini")")"
 plant_point_files "$portable/Plugins"
@@ -759,7 +762,7 @@ v=$(win_path "$victim")
 printf '%s\r\n' "$v\\secret.ini" "$v\\Plugins\\secret.txt" "$v\\Other\\plugin.ini" \
     "$v\\Plugins\\*" "$v\\Plugins\\plugin.ini\\..\\..\\secret.ini" "victim\\Plugins\\plugin.ini" \
     "$v\\Plugins\\plugin.ini:stream" "\"$v\\Plugins\\plugin.ini\"" \
-    "$v\\Other\\..\\Plugins\\plugin.ini" >"$folder/Plugins/vorlap.settings"
+    "$v\\Other\\..\\Plugins\\plugin.ini" | iconv -f UTF-8 -t CP1252 >"$folder/Plugins/vorlap.settings"
 before=$(full_snapshot "$victim" | grep -v ' ./Plugins/\(plugin.ini\|vorlap.point\|vorlap.point.new\)$')
 uninstall_from_entry "$user_entry"
 after=$(full_snapshot "$victim" | grep -v ' ./Plugins/plugin.ini$')
