@@ -68,6 +68,7 @@ SetCompressor /SOLID lzma
 !define /ifndef WS_EX_CLIENTEDGE 0x0200
 !define /ifndef SYNCHRONIZE 0x00100000
 !define /ifndef GWL_ID -12
+!define /ifndef DWL_DLGPROC 4
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -562,6 +563,10 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
 Var FolderHint
 ; The folder last selected in Browse's tree.
 Var Browsed
+; The box's text that the reason under it was found for.
+Var HintFor
+; The hidden nsDialogs dialog that carries the folder page's timer.
+Var TimerDialog
 ; What the next start of the player does, for the finish page.
 Var FinishText
 ; 1 when the folder had a gen_vorlap.dll before this install.
@@ -574,6 +579,7 @@ the Winamp folder below. Choose the Winamp folder, the one that holds winamp.exe
 folder."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Winamp folder (the one that holds winamp.exe)"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW DirectoryShow
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
 
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW InstFilesShow
@@ -741,6 +747,29 @@ FunctionEnd
 Function ShowFolderHint
     Call FolderProblem
     SendMessage $FolderHint ${WM_SETTEXT} 0 "STR:$0"
+    System::Call "user32::GetWindowTextW(p $mui.DirectoryPage.Directory, w.s, i ${NSIS_MAX_STRLEN})"
+    Pop $HintFor
+FunctionEnd
+
+; NSIS checks a typed path itself first, and for one it refuses there (the
+; path of a file, winamp.exe itself among them) it disables Install without
+; calling .onVerifyInstDir, which would give the reason: the line under the
+; box would keep the one of the text before. The page has no other hook on
+; the box, so a timer finds the text the reason is not yet for.
+Function RecheckFolderBox
+    Push $0
+    Push $1
+    Push $2
+    Push $INSTDIR
+    System::Call "user32::GetWindowTextW(p $mui.DirectoryPage.Directory, w.r0, i ${NSIS_MAX_STRLEN})"
+    ${If} $0 S!= $HintFor
+        StrCpy $INSTDIR $0
+        Call ShowFolderHint
+    ${EndIf}
+    Pop $INSTDIR
+    Pop $2
+    Pop $1
+    Pop $0
 FunctionEnd
 
 ; The lines under the folder box, where NSIS shows the space needed and
@@ -774,6 +803,27 @@ Function DirectoryShow
     System::Call "user32::SetWindowPos(p $FolderHint, p 0, i $4, i $5, i $2, i $3, i ${SWP_NOZORDER}|${SWP_NOACTIVATE})"
     StrCpy $Browsed ""
     Call ShowFolderHint
+    ; nsDialogs sets a timer only on a dialog of its own. Its Create also
+    ; puts its own dialog procedure in front of the setup window's, to close
+    ; that dialog when the page goes, and only its Show puts the old one back:
+    ; left there, the finish page's Create would put it in front of itself
+    ; and recurse. This page has no Show, so the setup window gets its own
+    ; procedure back at once, and DirectoryLeave closes the dialog.
+    System::Call "user32::GetWindowLongW(p $HWNDPARENT, i ${DWL_DLGPROC}) p.r0"
+    nsDialogs::Create 1018
+    Pop $TimerDialog
+    System::Call "user32::SetWindowLongW(p $HWNDPARENT, i ${DWL_DLGPROC}, p r0)"
+    ${If} $TimerDialog != error
+        ShowWindow $TimerDialog ${SW_HIDE}
+        ${NSD_CreateTimer} RecheckFolderBox 100
+    ${EndIf}
+FunctionEnd
+
+Function DirectoryLeave
+    ${If} $TimerDialog != error
+        ${NSD_KillTimer} RecheckFolderBox
+        System::Call "user32::DestroyWindow(p $TimerDialog)"
+    ${EndIf}
 FunctionEnd
 
 ; Whether Browse is open: $0 1 or 0. Its dialog belongs to the setup's window.

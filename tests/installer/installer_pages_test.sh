@@ -188,6 +188,7 @@ folder_page="Winamp folder (the one that holds winamp.exe)"
 browser="Select the Winamp folder"
 no_player_reason="There is no winamp.exe in this folder: choose the Winamp folder, the one that holds winamp.exe."
 plugins_reason="This is a Plugins folder: choose the folder above it, the Winamp folder that holds winamp.exe."
+winamp_exe_reason="This is winamp.exe itself: choose the folder that holds it, the Winamp folder."
 
 # Each step below is a function that returns at its first fault that leaves
 # nothing to look at; what it left running ends before the next step starts.
@@ -261,18 +262,34 @@ folder_page_step() {
         fi
         expect_all_fit "$name" "$page"
     done
-    # The Plugins folder typed in: the reason says to go one folder up.
-    pages set "$folder_page" 1019 'C:\Program Files\Winamp\Plugins'
-    need page "the Plugins folder" "$plugins_reason" || return
-    expect_control "the Plugins folder" "$page" 1 'visible=1 enabled=0 .*"&Install"$'
-    expect_control "the Plugins folder" "$page" 1024 "visible=1 .*fits=1 \"${plugins_reason//./\\.}\"\$"
-    expect_all_fit "the Plugins folder" "$page"
-    screenshot installer-folder-plugins "$page"
+    # A path typed in gets its own reason under the box, each after the other's:
+    # the Plugins folder's says to go one folder up; NSIS refuses the path of
+    # winamp.exe itself as a file's before the setup's check.
+    # typed | the reason under the box | screenshot
+    rows=(
+        "C:\\Program Files\\Winamp\\Plugins|$plugins_reason|installer-folder-plugins"
+        "C:\\Program Files\\Winamp\\winamp.exe|$winamp_exe_reason|installer-folder-winamp-exe"
+    )
+    local typed reason shot
+    for row in "${rows[@]}"; do
+        IFS='|' read -r typed reason shot <<<"$row"
+        name="typed ${typed##*\\}"
+        pages set "$folder_page" 1019 "$typed"
+        need page "$name" "$reason" || return
+        expect_control "$name" "$page" 1 'visible=1 enabled=0 .*"&Install"$'
+        expect_control "$name" "$page" 1024 "visible=1 .*fits=1 \"${reason//./\\.}\"\$"
+        expect_all_fit "$name" "$page"
+        screenshot "$shot" "$page"
+    done
     # A backslash typed after the folder Browse gave stays: only Browse's own goes.
     pages set "$folder_page" 1019 'C:\Program Files\Winamp\'
-    box=$(text_of "$(line_of "$(show "$folder_page")" 1019)")
+    page=$(show "$folder_page")
+    box=$(text_of "$(line_of "$page" 1019)")
     [ "$box" = 'C:\Program Files\Winamp\' ] ||
         fail "typed after Browse: the folder box: expected 'C:\\Program Files\\Winamp\\', got '$box'"
+    hint=$(text_of "$(line_of "$page" 1024)")
+    [ -z "$hint" ] || fail "typed after Browse: expected no reason under the box, got '$hint'"
+    expect_control "typed after Browse" "$page" 1 'visible=1 enabled=1 .*"&Install"$'
 
     pages click "$folder_page" Cancel &&
         pages click "Are you sure you want to quit" Yes ||
