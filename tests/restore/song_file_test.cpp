@@ -371,23 +371,44 @@ TEST(SongFile, AStreamIsSavedOnceWhenItStarts) {
     ASSERT_EQ(run.exitCode, 0) << run.LogText();
     ASSERT_EQ(RefusalBoxes(run), 0) << run.LogText();
     int fileSaves = 0;
-    std::vector<std::string> streamSaves;
+    std::vector<std::string> streamSeeks;
+    std::vector<std::string> streamTexts; // each save's lines but its order mark
     for (const SavedSection& saved : SavedSections(run)) {
         if (!saved.fromWorker) {
             continue;
         }
         const std::string text = "\n" + saved.lines + "\n";
-        if (text.find("\nPlaylist Position=1\n") != std::string::npos) {
-            const size_t at = text.find("\nSeek of File=") + 14;
-            streamSaves.push_back(text.substr(at, text.find('\n', at) - at));
-        } else {
+        if (text.find("\nPlaylist Position=1\n") == std::string::npos) {
             ++fileSaves;
+            continue;
         }
+        const size_t at = text.find("\nSeek of File=") + 14;
+        streamSeeks.push_back(text.substr(at, text.find('\n', at) - at));
+        std::string unmarked = text;
+        const size_t mark = unmarked.find("\nSave Mark=");
+        if (mark != std::string::npos) {
+            unmarked.erase(mark, unmarked.find('\n', mark + 1) - mark);
+        }
+        streamTexts.push_back(unmarked);
     }
     EXPECT_GE(fileSaves, 1) << "expected the file's position saved while it played";
-    ASSERT_EQ(streamSaves.size(), 1u) << "expected one save of the stream\n" << run.LogText();
+    // One save when it starts; a later one (the start's own note ending 10 s
+    // after the restore) may come, but never one for a new position.
+    ASSERT_FALSE(streamSeeks.empty()) << "expected the stream saved\n" << run.LogText();
+    for (size_t i = 0; i < streamSeeks.size(); ++i) {
+        EXPECT_EQ(streamSeeks[i], streamSeeks[0])
+            << "expected every save of the stream at its first position\n"
+            << run.LogText();
+        for (size_t j = 0; j < i; ++j) {
+            EXPECT_NE(streamTexts[i], streamTexts[j])
+                << "expected no save of the stream repeated unchanged\n"
+                << run.LogText();
+        }
+    }
+    EXPECT_LE(streamSeeks.size(), 2u) << "expected one save of the stream, and at most the note's\n"
+                                      << run.LogText();
     EXPECT_EQ(IniValue(run.ini, "Playlist Position"), "1") << run.ini;
-    EXPECT_EQ(IniValue(run.ini, "Seek of File"), streamSaves[0]) << run.ini;
+    EXPECT_EQ(IniValue(run.ini, "Seek of File"), streamSeeks[0]) << run.ini;
     EXPECT_EQ(IniValue(run.ini, "Last File"), kRadio.file) << run.ini;
 }
 
