@@ -35,10 +35,19 @@ void NoteStoreMark(uint64_t mark) {
     }
 }
 
-static void FormatNumberLine(char* text, size_t size, const char* key, uint64_t value) {
+static bool AppendNumberLine(char* text, size_t size, const char* key, uint64_t value) {
     char number[kMarkTextSize];
     FormatMark(value, number);
-    AppendSectionLine(text, size, key, number);
+    return AppendSectionLine(text, size, key, number);
+}
+
+// The session lines for the state given, appended to a section text.
+static bool AppendLinesOf(uint8_t fading, uint32_t fadeVolume, uint8_t restoring,
+                          int32_t restoreCrashes, char* text, size_t size) {
+    if (fading && !AppendNumberLine(text, size, kFadeVolumeKey, fadeVolume)) {
+        return false;
+    }
+    return !restoring || AppendNumberLine(text, size, kRestoreCrashesKey, (uint32_t)restoreCrashes);
 }
 
 // The session lines for the state given, as a section text of their own.
@@ -46,12 +55,7 @@ static void FormatSessionLines(uint8_t fading, uint32_t fadeVolume, uint8_t rest
                                int32_t restoreCrashes, char* text, size_t size) {
     text[0] = '\0';
     text[1] = '\0';
-    if (fading) {
-        FormatNumberLine(text, size, kFadeVolumeKey, fadeVolume);
-    }
-    if (restoring) {
-        FormatNumberLine(text, size, kRestoreCrashesKey, (uint32_t)restoreCrashes);
-    }
+    AppendLinesOf(fading, fadeVolume, restoring, restoreCrashes, text, size);
 }
 
 static void CurrentSessionLines(char* text, size_t size) {
@@ -103,18 +107,8 @@ bool RestoreMarkExpired() {
 }
 
 bool AppendSessionLines(char* text, size_t size) {
-    char lines[kSessionLinesSize];
-    CurrentSessionLines(lines, sizeof(lines));
-    for (const char* line = lines; *line != '\0'; line += strlen(line) + 1) {
-        const char* equals = strchr(line, '=');
-        char key[kSessionLinesSize];
-        memcpy(key, line, (size_t)(equals - line));
-        key[equals - line] = '\0';
-        if (!AppendSectionLine(text, size, key, equals + 1)) {
-            return false;
-        }
-    }
-    return true;
+    const SessionMarks& m = g_sessionMarks;
+    return AppendLinesOf(m.fading, m.fadeVolume, m.restoring, m.restoreCrashes, text, size);
 }
 
 static uint64_t ClockNow() {

@@ -264,6 +264,17 @@ static bool WritePointText(const char* section) {
            WritePointFile(g_pointPath, g_pointCopyPath, file, length);
 }
 
+// What the newest store holds after a save: section when it was stored,
+// otherwise not known (the next cycle then writes again).
+static void NoteSaved(const char* section, bool stored) {
+    if (stored) {
+        memcpy(g_knownSection, section, SectionTextLength(section) + 1);
+    } else {
+        g_knownSection[0] = '\0';
+    }
+    NoteSessionLinesStored(stored);
+}
+
 // Once the settings file holds the point, the point files are given up: the
 // section's order mark is newer than theirs. A player beside this one keeps
 // its own; one that cannot be removed (held open by another program) is
@@ -289,24 +300,22 @@ void SaveSettings(const char* songName) {
     // One write of the whole section: the profile functions rewrite the
     // shared file on every call, so eleven keys one by one cost eleven rewrites.
     char section[kSavedTextSize];
-    char stored[kSavedTextSize];
+    char written[kSavedTextSize];
     if (!FormatSectionFor(songName, section)) {
         return;
     }
-    memcpy(stored, section, SectionTextLength(section) + 1);
+    memcpy(written, section, SectionTextLength(section) + 1);
     // A write that failed, or was cut short while it answered success, may
     // have left the file in any state; data the disk may not have yet is
     // lost in a power cut. Either way the point file stays, and the worker's
     // next cycle writes it anew.
-    if (!AppendSaveMark(stored, sizeof(stored), false) ||
-        !WritePrivateProfileSectionA(kSettingsSection, stored, g_iniPath) ||
-        !SectionReadsBack(g_iniPath, stored) || !FlushSettingsFile(g_iniPath)) {
-        g_knownSection[0] = '\0';
-        NoteSessionLinesStored(false);
+    const bool stored = AppendSaveMark(written, sizeof(written), false) &&
+                        WritePrivateProfileSectionA(kSettingsSection, written, g_iniPath) &&
+                        SectionReadsBack(g_iniPath, written) && FlushSettingsFile(g_iniPath);
+    NoteSaved(section, stored);
+    if (!stored) {
         return;
     }
-    memcpy(g_knownSection, section, SectionTextLength(section) + 1);
-    NoteSessionLinesStored(true);
     // Only now that the settings file holds the point is the point file's
     // copy given up: a crash in between leaves both, and the section's newer
     // order mark wins.
@@ -319,14 +328,7 @@ void SaveSessionPoint(const char* songName) {
         PointFileOfAnother()) {
         return;
     }
-    if (!WritePointText(section)) {
-        // Not known to be anywhere: the next cycle tries again.
-        g_knownSection[0] = '\0';
-        NoteSessionLinesStored(false);
-        return;
-    }
-    memcpy(g_knownSection, section, SectionTextLength(section) + 1);
-    NoteSessionLinesStored(true);
+    NoteSaved(section, WritePointText(section));
 }
 
 void SaveSessionLines() {
@@ -345,13 +347,7 @@ void SaveSessionLines() {
     if (SameSectionText(section, g_knownSection) || PointFileOfAnother()) {
         return;
     }
-    if (!WritePointText(section)) {
-        g_knownSection[0] = '\0';
-        NoteSessionLinesStored(false);
-        return;
-    }
-    memcpy(g_knownSection, section, SectionTextLength(section) + 1);
-    NoteSessionLinesStored(true);
+    NoteSaved(section, WritePointText(section));
 }
 
 void UpdatePlaybackMark(int32_t index, int32_t position, int32_t state, const char* songName,

@@ -20,18 +20,24 @@ static const int kNotePathSize = kHostPathSize + sizeof(kNoteCopyName);
 // keeps its settings there, as the uninstaller finds it without a note.
 static const char kUserIniPath[] = "%APPDATA%\\Winamp\\Plugins\\plugin.ini";
 
-static bool NotePath(const char* name, char* path) {
+// The DLL's own folder, its last backslash included.
+static bool PluginFolder(char* folder) {
     char dllPath[kHostPathSize];
     DWORD length = GetModuleFileNameA(PluginModule(), dllPath, sizeof(dllPath));
     if (length == 0 || length >= sizeof(dllPath)) {
         return false;
     }
     dllPath[length] = '\0';
-    HostDirectory(dllPath, path, kNotePathSize);
-    const size_t folderLength = strlen(path);
-    if (folderLength == 0 || folderLength + strlen(name) >= (size_t)kNotePathSize) {
+    HostDirectory(dllPath, folder, kNotePathSize);
+    return folder[0] != '\0';
+}
+
+static bool NotePath(const char* folder, const char* name, char* path) {
+    const size_t folderLength = strlen(folder);
+    if (folderLength + strlen(name) >= (size_t)kNotePathSize) {
         return false;
     }
+    memcpy(path, folder, folderLength);
     memcpy(path + folderLength, name, strlen(name) + 1);
     return true;
 }
@@ -82,9 +88,9 @@ static int SplitLines(const char* text, size_t length, size_t* starts, size_t* l
 
 // Whether the uninstaller looks at the file without a note: the plugin.ini
 // beside the DLL, or the one in the user's own settings folder.
-static bool FoundWithoutNote(const char* iniPath) {
+static bool FoundWithoutNote(const char* folder, const char* iniPath) {
     char known[kNotePathSize];
-    if (NotePath("plugin.ini", known) && lstrcmpiA(known, iniPath) == 0) {
+    if (NotePath(folder, "plugin.ini", known) && lstrcmpiA(known, iniPath) == 0) {
         return true;
     }
     const DWORD length = ExpandEnvironmentStringsA(kUserIniPath, known, sizeof(known));
@@ -94,12 +100,13 @@ static bool FoundWithoutNote(const char* iniPath) {
 void NoteSettingsFile(const char* iniPath) {
     // Most players keep their settings in one of those two places: their
     // Plugins folder then gets no file of Vorlap's own.
-    if (FoundWithoutNote(iniPath)) {
+    char folder[kNotePathSize];
+    if (!PluginFolder(folder) || FoundWithoutNote(folder, iniPath)) {
         return;
     }
     char path[kNotePathSize];
     char copyPath[kNotePathSize];
-    if (!NotePath(kNoteName, path) || !NotePath(kNoteCopyName, copyPath)) {
+    if (!NotePath(folder, kNoteName, path) || !NotePath(folder, kNoteCopyName, copyPath)) {
         return;
     }
     char old[kNoteSize];

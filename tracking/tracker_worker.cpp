@@ -212,7 +212,7 @@ static bool RestUntilDue(HANDLE stop, FadePace* pace, uint32_t pause) {
 // The fade's end and a restore the session has outlived change what the
 // files say of the session whatever the save method: the point file takes
 // them then, if the cycle's own save has not, beside the point it holds.
-static void SaveSessionLines(HANDLE stop) {
+static void CatchUpSessionLines(HANDLE stop) {
     if (RestoreMarkExpired()) {
         if (!EnterGate()) {
             return;
@@ -270,7 +270,7 @@ static void RunFade(HANDLE stop) {
         }
         // A long fade outlives the restore's 10 s too.
         if (RestoreMarkExpired()) {
-            SaveSessionLines(stop);
+            CatchUpSessionLines(stop);
         }
         CountFadeStep(&pace, pause);
         if (!RestUntilDue(stop, &pace, pause) || finished) {
@@ -336,7 +336,7 @@ static DWORD WINAPI TrackerMain(void* parameter) {
         if (g_pluginSettings.Enabled) {
             TrackOnce(stop);
         }
-        SaveSessionLines(stop);
+        CatchUpSessionLines(stop);
         if (!Rest(stop, kTrackingPeriod)) {
             break;
         }
