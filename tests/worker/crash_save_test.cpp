@@ -239,6 +239,27 @@ std::vector<HostCrash> SettingsWriteCrashes() {
             {kInitCalls + 4, "after", "DeleteFileA"}};
 }
 
+// A crash in init's write of the point file that notes the restore before
+// it begins, at each of its steps: plugin.ini stays as it was, and the next
+// start restores the stored point without a refusal (one crash right after
+// a restore still restores).
+TEST(CrashWhileSaving, InitsNoteStepsLoseNoPoint) {
+    std::vector<HostCrash> cases;
+    for (int call = 1; call <= kInitCalls; ++call) {
+        for (const char* moment : {"before", "inside", "after"}) {
+            cases.push_back({call, moment, kSteps[call - 1]});
+        }
+    }
+    const std::string original = CrashSetup("init", {}).ini;
+    for (const CrashAndNext& runs : RunHostCrashes("init", cases, {}, {})) {
+        SCOPED_TRACE(runs.name);
+        EXPECT_EQ(runs.crashed.ini, original) << "expected plugin.ini byte for byte as it was";
+        EXPECT_EQ(RestoredSeek(runs.next), StoredMark().seek)
+            << "expected the stored point" << Story(runs.next);
+        ExpectOtherSectionsKept(runs.next.ini);
+    }
+}
+
 // A crash in quit: inside its write of plugin.ini, before its flush, or
 // before it removes the point file. The point file still holds the
 // session's last save.
